@@ -1,0 +1,35 @@
+// The editing state: the sequence buffer, the positions, the line width, the
+// option texts and the quit flag. Every command reads and writes these
+// directly; none of them receives or returns editor state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace core {
+
+inline constexpr std::int16_t SeqCapacity = 10000;
+inline constexpr std::int16_t CapacityWarnPos = 9000;
+inline constexpr std::size_t OptionTextCapacity = 5;
+
+// Cell i of the sequence (1 to SeqCapacity) is SeqBuffer[i - 1].
+extern std::array<std::uint8_t, SeqCapacity> SeqBuffer;
+extern std::int16_t CurPos;    // where the next typed base goes
+extern std::int32_t EndPos;    // one past the highest position a base was typed at
+extern std::int16_t LineWidth; // bases per line
+extern std::string SpeakText;
+extern std::string WidthText;
+extern std::string SpeedText;
+extern std::string VolumeText;
+extern std::string FormText;
+extern bool QuitFlag;
+
+// Whether a position names a cell of the buffer.
+constexpr bool InBuffer(std::int32_t pos) { return pos >= 1 && pos <= SeqCapacity; }
+
+void InitEditor();
+void ErrorBeep();
+void CapacityWarning();
+
+}  // namespace core

@@ -1,0 +1,32 @@
+// The main program: start-up, the command loop, and the end.
+#pragma once
+
+#include <cstdint>
+
+namespace core {
+
+// Command codes: what a key means to the command loop.
+inline constexpr std::uint8_t CmdSave = 3;
+inline constexpr std::uint8_t CmdRight = 4;
+inline constexpr std::uint8_t CmdUp = 5;
+inline constexpr std::uint8_t CmdAltBackspace = 8;
+inline constexpr std::uint8_t CmdInsert = 14;
+inline constexpr std::uint8_t CmdFullRead = 15;
+inline constexpr std::uint8_t CmdForm = 18;
+inline constexpr std::uint8_t CmdLeft = 19;
+inline constexpr std::uint8_t CmdOptions = 20;
+inline constexpr std::uint8_t CmdDown = 24;
+inline constexpr std::uint8_t CmdDelete = 25;
+inline constexpr std::uint8_t CmdSaveQuit = 27;
+
+extern std::uint8_t CommandCode;
+
+void InitScreen();
+std::uint8_t ReadCommandKey();
+void OpenSequenceWindow();
+void CommandLoop();
+
+// The whole life of the editor on the installed backend; returns the exit code.
+int MainProgram();
+
+}  // namespace core

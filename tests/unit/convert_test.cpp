@@ -1,0 +1,44 @@
+#include "core/convert.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct NumberCase {
+  const char* Text;
+  std::int16_t Value;
+  int ErrorPos;
+};
+
+class TextToIntCases : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(TextToIntCases, Reads) {
+  core::TextNumber n = core::TextToInt(GetParam().Text);
+  EXPECT_EQ(n.Value, GetParam().Value) << '"' << GetParam().Text << '"';
+  EXPECT_EQ(n.ErrorPos, GetParam().ErrorPos) << '"' << GetParam().Text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, TextToIntCases,
+    ::testing::Values(NumberCase{"25", 25, 0}, NumberCase{"  8", 8, 0}, NumberCase{"+50", 50, 0},
+                      NumberCase{"-7", -7, 0}, NumberCase{"$32", 50, 0}, NumberCase{"$ff", 255, 0},
+                      NumberCase{"-$10", -16, 0}, NumberCase{"70000", 4464, 0},
+                      NumberCase{"40000", -25536, 0}, NumberCase{"65537", 1, 0},
+                      NumberCase{"2147483647", -1, 0}, NumberCase{"-2147483648", 0, 0},
+                      // Errors: no partial result, the position of the offending character.
+                      NumberCase{"", 0, 1}, NumberCase{"   ", 0, 4}, NumberCase{"+", 0, 2},
+                      NumberCase{"-", 0, 2}, NumberCase{"$", 0, 2}, NumberCase{"8 ", 0, 2},
+                      NumberCase{"12a4", 0, 3}, NumberCase{"$fg", 0, 3}, NumberCase{"q", 0, 1},
+                      NumberCase{"+-5", 0, 2}, NumberCase{"2147483648", 0, 10},
+                      NumberCase{"-2147483649", 0, 11}, NumberCase{"99999999999", 0, 10},
+                      NumberCase{"$80000000", 0, 9}));
+
+TEST(IntToText, DecimalWithoutBlanksCutToCapacity) {
+  EXPECT_EQ(core::IntToText(7, 5), "7");
+  EXPECT_EQ(core::IntToText(10000, 5), "10000");
+  EXPECT_EQ(core::IntToText(-12, 5), "-12");
+  EXPECT_EQ(core::IntToText(-32768, 5), "-3276");
+  EXPECT_EQ(core::IntToText(123456, 5), "12345");
+}
+
+}  // namespace

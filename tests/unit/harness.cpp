@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "core/mainprog.h"
+#include "platform/cp437.h"
+
+namespace harness {
+
+void RunEditor(Run& run, std::vector<PcKey> keys) {
+  run.Backend.Keys.assign(keys.begin(), keys.end());
+  platform::SetBackend(&run.Backend);
+  try {
+    run.ExitCode = core::MainProgram();
+    run.Finished = true;
+  } catch (const platform::ScriptEnd&) {
+  }
+}
+
+std::vector<PcKey> DefaultStart() { return Answers({"", "", "", ""}); }
+
+std::vector<PcKey> Answers(std::vector<std::string> answers) {
+  std::vector<PcKey> keys;
+  for (const std::string& a : answers) {
+    auto typed = platform::TypeText(a);
+    keys.insert(keys.end(), typed.begin(), typed.end());
+    keys.push_back(platform::KeyEnter);
+  }
+  return keys;
+}
+
+namespace {
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string RowText(const platform::Cells& cells, int row, int col, int count) {
+  std::string out;
+  for (int c = col; c < col + count; ++c)
+    AppendUtf8(out, platform::Cp437ToUnicode(cells[static_cast<std::size_t>(row * 80 + c)].Char));
+  return out;
+}
+
+std::string DumpScreen(const platform::Cells& cells) {
+  std::string out;
+  for (int r = 0; r < 25; ++r) {
+    out += RowText(cells, r);
+    out += '|';
+    for (int c = 0; c < 80; ++c) {
+      char hex[3];
+      std::snprintf(hex, sizeof hex, "%02X", cells[static_cast<std::size_t>(r * 80 + c)].Attr);
+      out += hex;
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::filesystem::path SourceDir() { return std::filesystem::path(NUCLEOPAD_SOURCE_DIR); }
+
+::testing::AssertionResult MatchesFixture(const platform::Cells& cells, const std::string& name) {
+  std::filesystem::path path = SourceDir() / "tests" / "fixtures" / (name + ".screen");
+  std::string actual = DumpScreen(cells);
+  if (const char* update = std::getenv("NUCLEOPAD_UPDATE_FIXTURES"); update && *update == '1') {
+    std::ofstream(path, std::ios::binary) << actual;
+    return ::testing::AssertionSuccess();
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return ::testing::AssertionFailure() << "no fixture " << path;
+  std::stringstream expected;
+  expected << in.rdbuf();
+  if (expected.str() == actual) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "screen differs from " << path << "\nactual:\n" << actual;
+}
+
+int Ticks(const platform::ScriptBackend& backend) {
+  int ticks = 0;
+  const auto& e = backend.Events;
+  for (std::size_t i = 0; i + 1 < e.size(); ++i)
+    if (e[i].Kind == platform::ScriptBackend::EventKind::Bell &&
+        e[i + 1].Kind == platform::ScriptBackend::EventKind::Present &&
+        i + 2 < e.size() && e[i + 2].Kind == platform::ScriptBackend::EventKind::Sleep &&
+        e[i + 2].Ms == 25)
+      ++ticks;
+  return ticks;
+}
+
+}  // namespace harness

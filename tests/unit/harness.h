@@ -1,0 +1,45 @@
+// Runs the whole editor on the scripted backend, and shows screens as text:
+// each row its 80 characters (as the PC draws them), a bar, then the 80
+// attribute bytes in hexadecimal.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/script.h"
+
+namespace harness {
+
+using platform::PcKey;
+
+struct Run {
+  platform::ScriptBackend Backend;
+  bool Finished = false;  // the program ended by itself (not by running out of keys)
+  int ExitCode = -1;
+};
+
+// Runs the editor with these keys; it stops at the first key read past the end.
+void RunEditor(Run& run, std::vector<PcKey> keys);
+
+// The start-up answers: Enter at each of the four option prompts.
+std::vector<PcKey> DefaultStart();
+// Four answers, each followed by Enter.
+std::vector<PcKey> Answers(std::vector<std::string> answers);
+
+std::string DumpScreen(const platform::Cells& cells);
+// One row's characters as UTF-8 (0-based screen row), or part of it.
+std::string RowText(const platform::Cells& cells, int row, int col = 0, int count = 80);
+
+// Compares a screen against tests/fixtures/<name>.screen; with
+// NUCLEOPAD_UPDATE_FIXTURES=1 writes the fixture instead.
+::testing::AssertionResult MatchesFixture(const platform::Cells& cells, const std::string& name);
+
+// How many error ticks (a bell followed by a 25 ms wait) were recorded.
+int Ticks(const platform::ScriptBackend& backend);
+
+std::filesystem::path SourceDir();
+
+}  // namespace harness
