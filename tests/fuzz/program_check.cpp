@@ -1,0 +1,149 @@
+// The editor runs in a scratch folder (saves land there) with speech
+// recorded, never started. Each byte is a key; a 0 byte and the byte after it
+// are an extended key. A "/" is left out, so no file name reaches outside the
+// scratch folder.
+#include "fuzz/program_check.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "core/editor.h"
+#include "core/mainprog.h"
+#include "platform/script.h"
+#include "screen/windows.h"
+
+namespace fuzzcheck {
+
+namespace {
+
+using platform::Cells;
+
+std::vector<platform::PcKey> KeysOf(const std::uint8_t* data, std::size_t size) {
+  std::vector<platform::PcKey> keys;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == '/') continue;
+    if (data[i] == 0 && i + 1 < size)
+      keys.push_back({0, data[++i]});
+    else
+      keys.push_back({data[i], 0});
+  }
+  return keys;
+}
+
+std::string Title(const screen::WindowRec* w) { return w ? w->Title : "(none)"; }
+
+// Whether a screen cell belongs to what commands may change: the gutter and
+// the Sequence window's interior.
+bool Changeable(int col, int row, int width) {
+  bool gutter = col <= 6 && row >= 1 && row <= 23;
+  bool sequence = col >= 8 && col <= width + 7 && row >= 3 && row <= 21;
+  return gutter || sequence;
+}
+
+class Checker {
+ public:
+  std::string Error;
+
+  void AtRead(std::size_t keysRead) {
+    if (!Error.empty()) return;
+    const screen::WindowRec* top = screen::TopWindow.get();
+    if (!started_) {
+      if (Title(top) != "Sequence" || screen::WindowCount != 5) return;  // still starting up
+      started_ = true;
+      openWidth_ = core::LineWidth;
+      startScreen_ = screen::ScreenCells;
+    }
+    Check(core::LineWidth >= 1 && core::LineWidth <= 60, "LineWidth out of range", keysRead);
+    Check(core::EndPos >= 1 && core::EndPos <= core::SeqCapacity + 1, "EndPos out of range", keysRead);
+    // Below every dialog lie the five standing windows, bottom to top.
+    const char* standing[5] = {"Sequence", "Base", "WELCOME", "", "#"};
+    const screen::WindowRec* w = top;
+    int extra = 0;
+    while (w && w->Title != "Sequence") {
+      const screen::WindowRec* below = w->Next.get();
+      bool fits = (w->Title == "Base" && (Title(below) == "Sequence" || Title(below) == "FullRead")) ||
+                  (w->Title == "FullRead" && Title(below) == "Sequence");
+      Check(fits, "unexpected window " + Title(w) + " over " + Title(below), keysRead);
+      w = below;
+      ++extra;
+    }
+    for (const char* title : standing) {
+      Check(w && w->Title == title, std::string("standing window missing: ") + title, keysRead);
+      if (!w) return;
+      w = w->Next.get();
+    }
+    Check(w == nullptr && screen::WindowCount == 5 + extra, "window count", keysRead);
+    if (extra != 0) return;
+    // Waiting for a command: the Sequence window's interior is the viewport.
+    Check(screen::ViewMin.Col == 8 && screen::ViewMin.Row == 3 && screen::ViewMax.Row == 21 &&
+              screen::ViewMax.Col == openWidth_ + 7,
+          "viewport is not the Sequence window's interior", keysRead);
+    Check(screen::CurAttr == 3, "attribute is not cyan on black", keysRead);
+    Check(screen::CursorCol() >= 1 && screen::CursorCol() <= openWidth_ && screen::CursorRow() >= 1 &&
+              screen::CursorRow() <= 19,
+          "cursor outside the Sequence window", keysRead);
+    for (int row = 0; row < 25 && Error.empty(); ++row)
+      for (int col = 0; col < 80; ++col)
+        if (!Changeable(col, row, openWidth_) &&
+            !(screen::CellAt(col, row) == startScreen_[static_cast<std::size_t>(row * 80 + col)])) {
+          Check(false, "screen changed at column " + std::to_string(col + 1) + ", row " +
+                           std::to_string(row + 1), keysRead);
+          break;
+        }
+  }
+
+ private:
+  void Check(bool ok, const std::string& what, std::size_t keysRead) {
+    if (!ok && Error.empty()) Error = what + " (after " + std::to_string(keysRead) + " keys)";
+  }
+  bool started_ = false;
+  int openWidth_ = 0;
+  Cells startScreen_{};
+};
+
+// A scratch folder for the saves of one run, removed afterwards.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    char pattern[] = "/tmp/nucleopad-fuzz-XXXXXX";
+    if (::mkdtemp(pattern)) path_ = pattern;
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::current_path(old_, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path old_;
+};
+
+}  // namespace
+
+std::string CheckProgram(const std::uint8_t* data, std::size_t size) {
+  ScratchFolder scratch;
+  platform::ScriptBackend backend(KeysOf(data, size));
+  backend.KeepFrames = false;
+  backend.KeepEvents = false;
+  Checker checker;
+  std::size_t total = backend.Keys.size();
+  backend.BeforeRead = [&] { checker.AtRead(total - backend.Keys.size()); };
+  platform::SetBackend(&backend);
+  try {
+    core::MainProgram();
+  } catch (const platform::ScriptEnd&) {
+  }
+  return checker.Error;
+}
+
+}  // namespace fuzzcheck
