@@ -14,6 +14,7 @@ std::uint8_t U8(int v) { return static_cast<std::uint8_t>(v); }
 
 // The Sequence window has 19 rows; a move to row 20 falls outside it and is ignored.
 constexpr int DownLimit = 20;
+constexpr int GutterRows = 21;
 
 }  // namespace
 
@@ -54,12 +55,24 @@ void OpenGutterWindow() {
 
 // A fresh gutter is pushed over the standing one, numbered, and dropped so
 // that the numbers stay on screen while the Sequence window is active again.
+//
+// Every number ends its line, so once more lines are written than the gutter
+// has rows, all before them have scrolled away and the cursor waits on the
+// bottom row. A long list therefore starts there with its last numbers: the
+// picture is the same, and a redraw near the end of the buffer costs no more
+// than one at its start.
 void RedrawGutter() {
   if (CurPos % LineWidth != 0) return;
   OpenGutterWindow();
-  screen::NewLine();
   int n = CurPos / LineWidth + 1;
-  for (int i = 1; i <= n; ++i) {
+  int first = 1;
+  if (n > 2 * GutterRows) {
+    first = n - GutterRows + 1;
+    screen::MoveCursor(1, GutterRows);
+  } else {
+    screen::NewLine();
+  }
+  for (int i = first; i <= n; ++i) {
     screen::WriteNumber(static_cast<std::int16_t>(1 + (i - 1) * LineWidth));
     screen::NewLine();
   }

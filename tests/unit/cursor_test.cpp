@@ -137,4 +137,25 @@ TEST_F(Gutter, MoreNumbersThanRowsScroll) {
   EXPECT_EQ(GutterRow(21), "");
 }
 
+// A long gutter starts late; the picture must be that of writing every number.
+TEST_F(Gutter, LongListsGiveThePictureOfWritingEveryNumber) {
+  for (int width : {1, 2, 4, 60}) {
+    for (int lines : {40, 41, 42, 43, 44, 60, 2499, 9998, 9999, 10000}) {
+      int pos = lines * width;
+      if (pos > 10000 || pos < 1) continue;
+      Redraw(width, pos);
+      const platform::Cells fast = screen::ScreenCells;
+      // The same by the plain rule: a line end, then every number and its line end.
+      core::OpenGutterWindow();
+      screen::NewLine();
+      for (int i = 1; i <= pos / width + 1; ++i) {
+        screen::WriteNumber(1 + (i - 1) * width);
+        screen::NewLine();
+      }
+      screen::DropWindow();
+      EXPECT_EQ(screen::ScreenCells, fast) << "width " << width << ", position " << pos;
+    }
+  }
+}
+
 }  // namespace
