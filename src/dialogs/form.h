@@ -3,6 +3,7 @@
 
 namespace dialogs {
 
+// Leaves FormText at exactly "2" (PureForm) or "1" (SelfForm).
 void FormDialog();
 
 }  // namespace dialogs

@@ -1,11 +1,17 @@
-// The save command.
+// The save command: asks for a file name in the Base window and writes the
+// sequence in the form FormText chooses.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace files {
 
-// quit 1: save and quit; any other value: a plain save.
+// The name typed at the last save prompt, exactly as typed.
+extern std::string FileName;
+
+// quit 1: save and quit; any other value: a plain save. A save that fails
+// says why and, after save-and-quit, keeps the editor running.
 void SaveSequence(std::int16_t quit);
 
 }  // namespace files
