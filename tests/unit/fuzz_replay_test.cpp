@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "fuzz/keydecoder_check.h"
 #include "fuzz/program_check.h"
 #include "harness.h"
 
@@ -15,15 +16,20 @@ std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(FuzzCorpus, ProgramInputsKeepTheInvariants) {
-  auto dir = harness::SourceDir() / "tests" / "fuzz" / "corpus" / "program";
+template <typename Check>
+void Replay(const char* target, Check check) {
+  auto dir = harness::SourceDir() / "tests" / "fuzz" / "corpus" / target;
   int replayed = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     auto bytes = ReadAll(entry.path());
-    EXPECT_EQ(fuzzcheck::CheckProgram(bytes.data(), bytes.size()), "") << entry.path();
+    EXPECT_EQ(check(bytes.data(), bytes.size()), "") << entry.path();
     ++replayed;
   }
   EXPECT_GT(replayed, 0);
 }
+
+TEST(FuzzCorpus, ProgramInputsKeepTheInvariants) { Replay("program", fuzzcheck::CheckProgram); }
+
+TEST(FuzzCorpus, KeyDecoderInputsKeepTheInvariants) { Replay("keydecoder", fuzzcheck::CheckKeyDecoder); }
 
 }  // namespace
