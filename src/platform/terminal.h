@@ -1,0 +1,53 @@
+// The backend on a real terminal: the 80x25 screen through ncursesw, keys
+// read raw from the terminal and decoded by KeyDecoder, the bell, waits,
+// child programs, and the signals that reach a full-screen program (window
+// size changes, suspend and continue, termination, crashes).
+//
+// Constructing it takes the terminal over; destroying it (or Restore) gives
+// the terminal back as it was found. One may exist at a time.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace platform {
+
+// The terminal cannot be used: there is none, its type is unknown, or it
+// cannot place the cursor. Thrown before anything is written to it.
+class TerminalError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TerminalBackend final : public Backend {
+ public:
+  TerminalBackend();
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  void Present(const Cells& cells, int col, int row) override;
+  PcKey ReadKey() override;
+  void Bell() override;
+  void Sleep(int ms) override;
+  void RunProgram(const std::vector<std::string>& argv) override;
+  void Restore() override;
+
+  // Runs when SIGTERM, SIGINT or SIGHUP ends the program (or the terminal goes
+  // away, given as SIGHUP), at the next wait, with the signal's number; the
+  // terminal is still set up, except after a hangup. When it returns (or
+  // with no hook) the terminal is given back, if it is still there, and the
+  // process exits with code 1. It must not read keys.
+  void SetTerminateHook(std::function<void(int signal)> hook);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

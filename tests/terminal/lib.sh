@@ -1,0 +1,103 @@
+# A small library for tests in a real terminal: a tmux server of the test's
+# own, one pane of exactly 80x25, keys sent to it and its screen read back.
+#
+#   . "$(dirname "$0")/lib.sh"
+#   tt_start CMD ARGS...    start CMD in a fresh 80x25 pane (LANG=C.UTF-8,
+#                           TERM=tmux-256color; set TT_LANG / TT_TERM first to
+#                           change them). When CMD ends, the pane shows
+#                           "[exit N]" and the terminal's modes (stty -a).
+#   tt_keys KEY...          tmux key names: Up, F10, M-x, C-c, Escape, ...
+#   tt_text STRING          typed literally (UTF-8 as it is)
+#   tt_hex HH...            raw bytes, in hexadecimal: tt_hex 1b 5b 41
+#   tt_screen               the pane's text;  tt_screen_e  with colours (SGR)
+#   tt_row N                row N (0-based) of the text
+#   tt_wait TEXT [SECONDS]  until TEXT is on screen (default 10 s), else fails
+#   tt_wait_gone TEXT [S]   until it is not
+#   tt_exit_code [SECONDS]  waits for CMD to end and prints its exit code
+#   tt_cursor               "col,row" of the terminal's cursor, 0-based
+#   tt_resize COLS ROWS     resizes the pane's window
+#   tt_stty                 stty -a of the pane's terminal, from outside
+#   tt_check NAME CMD...    runs CMD; reports NAME as passed or failed
+#   tt_done                 ends the server; exits 1 if any check failed
+# The server is killed when the script exits, however it exits.
+
+TT_SOCKET="nucleopad-test-$$-$RANDOM"
+TT_TARGET="tt:0.0"
+TT_FAILED=0
+TT_LANG="${TT_LANG:-C.UTF-8}"
+TT_TERM="${TT_TERM:-tmux-256color}"
+
+TT_CONF=$(mktemp)
+printf 'set -g default-terminal "%s"\n' "$TT_TERM" >"$TT_CONF"
+
+tt_tmux() { LC_ALL=C.UTF-8 tmux -u -L "$TT_SOCKET" -f "$TT_CONF" "$@"; }
+
+tt_cleanup() {
+  tt_tmux kill-server >/dev/null 2>&1 || true
+  rm -f "$TT_CONF"
+}
+trap tt_cleanup EXIT
+
+tt_start() {
+  local cmd wrapper
+  cmd=$(printf '%q ' "$@")
+  wrapper="$cmd; code=\$?; printf '\\n[exit %s]\\n' \"\$code\"; stty -a; exec sleep 100000"
+  tt_tmux new-session -d -s tt -x 80 -y 25 -e "LANG=$TT_LANG" -e "LC_ALL=" "sh -c $(printf '%q' "$wrapper")"
+}
+
+tt_keys() { tt_tmux send-keys -t "$TT_TARGET" "$@"; }
+tt_text() { tt_tmux send-keys -t "$TT_TARGET" -l -- "$1"; }
+tt_hex() { tt_tmux send-keys -t "$TT_TARGET" -H "$@"; }
+tt_screen() { tt_tmux capture-pane -p -t "$TT_TARGET"; }
+tt_screen_e() { tt_tmux capture-pane -p -e -t "$TT_TARGET"; }
+tt_row() { tt_screen | sed -n "$(($1 + 1))p"; }
+tt_cursor() { tt_tmux display-message -p -t "$TT_TARGET" '#{cursor_x},#{cursor_y}'; }
+tt_resize() { tt_tmux resize-window -t tt -x "$1" -y "$2"; }
+tt_stty() { stty -a <"$(tt_tmux display-message -p -t "$TT_TARGET" '#{pane_tty}')"; }
+
+tt_wait() {
+  local text=$1 limit=$(( ${2:-10} * 20 )) i=0
+  while ! tt_screen 2>/dev/null | grep -qF -- "$text"; do
+    i=$((i + 1))
+    if [ "$i" -ge "$limit" ] || ! tt_tmux has-session -t tt 2>/dev/null; then
+      echo "tt_wait: \"$text\" did not appear; the screen:" >&2
+      tt_screen >&2
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+tt_wait_gone() {
+  local text=$1 limit=$(( ${2:-10} * 20 )) i=0
+  while tt_screen | grep -qF -- "$text"; do
+    i=$((i + 1))
+    [ "$i" -ge "$limit" ] && { echo "tt_wait_gone: \"$text\" is still there" >&2; return 1; }
+    sleep 0.05
+  done
+}
+
+tt_exit_code() {
+  tt_wait "[exit " "${1:-10}" || return 1
+  tt_screen | sed -n 's/^\[exit \([0-9]*\)\]$/\1/p' | tail -1
+}
+
+tt_check() {
+  local name=$1
+  shift
+  if "$@"; then
+    echo "ok   $name"
+  else
+    echo "FAIL $name"
+    TT_FAILED=$((TT_FAILED + 1))
+  fi
+}
+
+tt_done() {
+  tt_cleanup
+  if [ "$TT_FAILED" -ne 0 ]; then
+    echo "$TT_FAILED check(s) failed"
+    exit 1
+  fi
+  exit 0
+}
