@@ -1,8 +1,8 @@
 // FullRead. The page after a replacement is (n div 13) x 12 + 1, which for
-// numbers from 25 up lies before the page holding n; users of the original
-// learned to page forward from there, so it stays. Nothing here reads or
-// writes outside the buffer: a number beyond it is refused with a tick, and
-// paging forward stops at the page that holds the last cell.
+// numbers from 25 up lies before the page holding n; the program has always
+// done so and it is kept. Nothing here reads or writes outside the buffer: a
+// number beyond it is refused with a tick, and paging forward stops at the
+// page that holds the last cell.
 #include "browse/fullread.h"
 
 #include "core/convert.h"
