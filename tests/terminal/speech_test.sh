@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The speech program as the editor runs it, in a real terminal: what a
+# stand-in PLAYMODL on PATH receives, nothing with speech off, and a screen
+# that no speech program can disturb (one that prints, fails, crashes or is
+# missing).
+set -u
+. "$(dirname "$0")/lib.sh"
+editor="$NUCLEOPAD_BUILD/nucleopad"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"; tt_cleanup' EXIT
+log="$scratch/received"
+
+# Stand-ins, each in a folder of its own that goes first on PATH.
+stand_in() {
+  mkdir -p "$scratch/$1"
+  printf '#!/bin/sh\n%s\n' "$2" >"$scratch/$1/PLAYMODL"
+  chmod +x "$scratch/$1/PLAYMODL"
+}
+stand_in recorder 'for a in "$@"; do printf "[%s]" "$a"; done >>"$PLAYMODL_LOG"; echo >>"$PLAYMODL_LOG"'
+stand_in noisy 'echo "spoken: $*"; echo "error!" >&2; printf "\033[2J\033[31mNOISE" ; echo NOISE >/dev/tty; exit 3'
+stand_in crasher 'kill -SEGV $$'
+mkdir -p "$scratch/missing"
+
+fresh_server() {
+  tt_tmux kill-server >/dev/null 2>&1
+  while tt_tmux has-session 2>/dev/null; do sleep 0.05; done
+}
+cursor_is() { local i; for i in $(seq 100); do [ "$(tt_cursor)" = "$1" ] && return 0; sleep 0.05; done; return 1; }
+
+# Starts the editor with a stand-in, answers the options, types the keys
+# and leaves the screen in $scratch/screen.<name>.
+run() {
+  local name=$1 speak=$2 volume=$3 keys=$4 cursor=$5
+  tt_start env PATH="$scratch/$name:/usr/bin:/bin" PLAYMODL_LOG="$log" "$editor"
+  tt_wait "Toggle  Speak  ==>"
+  tt_text "$speak"; tt_keys Enter Enter Enter; tt_text "$volume"; tt_keys Enter
+  tt_wait "HotKey : Alt-O"
+  tt_text "$keys"
+  tt_check "$name: the keys were taken" cursor_is "$cursor"
+  sleep 0.2
+  tt_screen >"$scratch/screen.$name"
+  tt_keys Escape; tt_wait "Input FileName"; tt_keys Enter
+  tt_check "$name: the editor ended with 0" eval '[ "$(tt_exit_code)" = 0 ]'
+  fresh_server
+}
+
+typed='a*;$é<>|'
+run recorder "" "" "$typed" "8,5"
+expected=$(printf '[/V100][/R25][/S][%s]\n' a '*' ';' '$' $'\x82')
+tt_check "the program receives its switches and the character" eval '[ "$(cat "$log")" = "$expected" ]'
+
+: >"$log"
+run recorder "" " 50" "A" "9,3"
+tt_check "a volume with a leading blank arrives as typed" eval '[ "$(cat "$log")" = "[/V][50][/R25][/S][A]" ]'
+
+: >"$log"
+run recorder "Q" "" "$typed" "8,5"
+tt_check "speech off starts nothing" eval '[ ! -s "$log" ]'
+mv "$scratch/screen.recorder" "$scratch/screen.quiet"
+
+for name in noisy crasher missing; do
+  run "$name" "" "" "$typed" "8,5"
+  tt_check "screen intact with a $name speech program" cmp -s "$scratch/screen.$name" "$scratch/screen.quiet"
+done
+tt_check "the typed bases are on the screen" grep -qF "║a*;\$║" "$scratch/screen.quiet"
+tt_done
