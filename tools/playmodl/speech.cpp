@@ -1,0 +1,117 @@
+// espeak-ng in retrieval mode: the character's name into a buffer.
+#include "speech.h"
+
+#include <espeak-ng/espeak_ng.h>
+#include <espeak-ng/speak_lib.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "platform/cp437.h"
+#include "sound.h"
+
+namespace playmodl {
+
+namespace {
+
+// espeak-ng's file of the voice its command picks for "en". Loading it by file
+// skips the scan of every voice file that a lookup by name starts with.
+constexpr std::string_view VoiceFile = "/lang/gmw/en";
+constexpr const char* VoiceName = "en";
+
+std::vector<std::int16_t>* target = nullptr;
+
+int Collect(short* wav, int count, espeak_EVENT*) {
+  if (wav != nullptr && count > 0 && target != nullptr) target->insert(target->end(), wav, wav + count);
+  return 0;  // go on
+}
+
+char32_t Small(char32_t c) {
+  const bool latin = (c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+  const bool greek = c >= 0x391 && c <= 0x3A9 && c != 0x3A2;
+  return latin || greek ? c + 0x20 : c;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  auto put = [&out](std::uint32_t b) { out += static_cast<char>(static_cast<std::uint8_t>(b)); };
+  const auto u = static_cast<std::uint32_t>(c);
+  if (u < 0x80) {
+    put(u);
+  } else if (u < 0x800) {
+    put(0xC0 | (u >> 6));
+    put(0x80 | (u & 0x3F));
+  } else {
+    put(0xE0 | (u >> 12));
+    put(0x80 | ((u >> 6) & 0x3F));
+    put(0x80 | (u & 0x3F));
+  }
+}
+
+bool Audible(const std::vector<std::int16_t>& samples, int sampleRate) {
+  const SampleRange r = AudibleRange(samples, sampleRate);
+  return r.End > r.Begin;
+}
+
+}  // namespace
+
+std::string SpokenText(std::uint8_t code) {
+  std::string text;
+  AppendUtf8(text, Small(platform::Cp437ToUnicode(code)));
+  return text;
+}
+
+Speaker::Speaker() {
+  // The espeak_ng_ calls report their failures instead of printing them, so the
+  // one line this program prints on failure is the only one.
+  espeak_ng_InitializePath(nullptr);
+  espeak_ng_ERROR_CONTEXT context = nullptr;
+  espeak_ng_STATUS status = espeak_ng_Initialize(&context);
+  espeak_ng_ClearErrorContext(&context);
+  if (status == ENS_OK) status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
+  if (status != ENS_OK) {
+    std::array<char, 200> message{};
+    espeak_ng_GetStatusCodeMessage(status, message.data(), message.size());
+    error_ = std::string("espeak-ng could not start: ") + message.data();
+    return;
+  }
+  started_ = true;
+  sampleRate_ = espeak_ng_GetSampleRate();
+  espeak_SetSynthCallback(Collect);
+  const char* dataPath = nullptr;
+  espeak_Info(&dataPath);
+  bool loaded = false;
+  if (dataPath != nullptr) {
+    const std::string file = std::string(dataPath) + std::string(VoiceFile);
+    loaded = espeak_ng_SetVoiceByFile(file.c_str()) == ENS_OK;
+  }
+  if (!loaded && espeak_ng_SetVoiceByName(VoiceName) != ENS_OK) error_ = "espeak-ng has no English voice";
+}
+
+Speaker::~Speaker() {
+  if (started_) espeak_ng_Terminate();
+}
+
+std::vector<std::int16_t> Speaker::Speak(std::uint8_t code, int rate) {
+  std::vector<std::int16_t> samples;
+  if (!error_.empty()) return samples;
+  target = &samples;
+  espeak_ng_SetParameter(espeakRATE, rate, 0);
+  // A single character given as a key name is spoken by its name, punctuation
+  // included, and is never read as markup.
+  espeak_ng_SpeakKeyName(SpokenText(code).c_str());
+  if (!Audible(samples, sampleRate_)) {
+    samples.clear();
+    // Only hexadecimal digits go into this markup, never the character itself.
+    std::array<char, 80> text{};
+    std::snprintf(text.data(), text.size(), "symbol <say-as interpret-as=\"characters\">%x</say-as>",
+                  static_cast<unsigned>(platform::Cp437ToUnicode(code)));
+    espeak_ng_Synthesize(text.data(), std::strlen(text.data()) + 1, 0, POS_CHARACTER, 0,
+                         espeakCHARS_UTF8 | espeakSSML, nullptr, nullptr);
+  }
+  target = nullptr;
+  return samples;
+}
+
+}  // namespace playmodl

@@ -1,0 +1,39 @@
+// Speaking one character with espeak-ng, into samples held in memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace playmodl {
+
+// The text espeak-ng is given for a code page 437 byte: the character it stands
+// for, in UTF-8, a capital letter made small so that it is never announced as
+// "capital".
+std::string SpokenText(std::uint8_t code);
+
+// espeak-ng set up for synchronous synthesis into memory with the voice its own
+// command speaks by default. espeak-ng is one per process, and so is this.
+class Speaker {
+ public:
+  Speaker();
+  ~Speaker();
+  Speaker(const Speaker&) = delete;
+  Speaker& operator=(const Speaker&) = delete;
+
+  // Empty when ready, else why espeak-ng could not start.
+  const std::string& Error() const { return error_; }
+  int SampleRate() const { return sampleRate_; }
+
+  // The character spoken by its name at the rate in words a minute, silence
+  // and all. A character espeak-ng has no name for is spoken as "symbol" and
+  // its Unicode digits, the way espeak-ng speaks other unnamed symbols.
+  std::vector<std::int16_t> Speak(std::uint8_t code, int rate);
+
+ private:
+  std::string error_;
+  bool started_ = false;
+  int sampleRate_ = 0;
+};
+
+}  // namespace playmodl

@@ -1,0 +1,40 @@
+// The command line PLAYMODL is started with: /V<volume> /R<speed> /S <character>.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace playmodl {
+
+inline constexpr int MinVolume = 1;
+inline constexpr int MaxVolume = 100;
+inline constexpr int MinSpeed = 1;
+inline constexpr int MaxSpeed = 255;
+
+// A number as the editor's options dialog reads it, so that whatever the dialog
+// accepted reads the same here: leading blanks, an optional sign, "$" for
+// hexadecimal, digits to the end, the low 16 bits of a 32-bit value taken as
+// signed. Nothing for any other text.
+std::optional<std::int16_t> ReadNumber(std::string_view text);
+
+struct Request {
+  int Volume = 0;              // 1 to 100
+  int Speed = 0;               // 1 to 255
+  std::uint8_t Character = 0;  // a code page 437 byte
+};
+
+struct ParsedSwitches {
+  std::optional<Request> Parsed;
+  std::string Error;  // one line, set when Parsed is empty
+};
+
+// The words after the program name. /V and /R take their value glued on or as
+// the next word (a value typed with a leading blank arrives as its own word);
+// /S is followed by the character as a word of exactly one byte. Each switch
+// appears once, the letter in either case, in any order.
+ParsedSwitches ParseSwitches(std::span<const std::string_view> words);
+
+}  // namespace playmodl
