@@ -66,7 +66,10 @@ void ReplaceBase(std::int16_t n) {
   screen::NewLine();
   screen::WriteText("NEW Content : ");
   std::uint8_t c = screen::ReadChar();
-  if (c != EmptyLine) cell = c;
+  if (c != EmptyLine) {
+    cell = c;
+    core::Unsaved = true;
+  }
   screen::CloseWindow();
 }
 

@@ -21,6 +21,7 @@ void EnterBase(std::uint8_t c) {
   }
   CapacityWarning();
   SeqBuffer[CurPos - 1] = c;
+  Unsaved = true;
   RedrawGutter();
   screen::WriteChar(c);
   panel::OpenBaseWindow();

@@ -14,6 +14,7 @@ std::string SpeedText;
 std::string VolumeText;
 std::string FormText;
 bool QuitFlag = false;
+bool Unsaved = false;
 
 void InitEditor() {
   SeqBuffer.fill(' ');
@@ -25,6 +26,7 @@ void InitEditor() {
   VolumeText = "100";
   SpeakText = "0";
   EndPos = 1;
+  Unsaved = false;
 }
 
 // A short tick: the editor's only signal of a refused key or an overwrite.

@@ -24,6 +24,8 @@ extern std::string SpeedText;
 extern std::string VolumeText;
 extern std::string FormText;
 extern bool QuitFlag;
+// Bases were typed or replaced since the last save that succeeded.
+extern bool Unsaved;
 
 // Whether a position names a cell of the buffer.
 constexpr bool InBuffer(std::int32_t pos) { return pos >= 1 && pos <= SeqCapacity; }

@@ -4,12 +4,15 @@
 #include <exception>
 
 #include "core/mainprog.h"
+#include "files/emergency.h"
 #include "platform/terminal.h"
 
 int main() {
   try {
     platform::TerminalBackend terminal;
     platform::SetBackend(&terminal);
+    // Ended from outside (a closed terminal, a shutdown): nothing typed is lost.
+    terminal.SetTerminateHook(files::SaveOnTermination);
     return core::MainProgram();
   } catch (const platform::TerminalError& e) {
     std::fprintf(stderr, "nucleopad: %s\n", e.what());

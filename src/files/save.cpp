@@ -52,6 +52,7 @@ void SaveSequence(std::int16_t quit) {
     WriteOutcome outcome = WriteSequence();
     screen::NewLine();
     if (outcome.Ok()) {
+      core::Unsaved = false;
       WriteLine("Save Done ...");
     } else {
       WriteLine("Save Failed ...");
