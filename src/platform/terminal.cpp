@@ -204,34 +204,34 @@ void TerminalBackend::Impl::Open() {
   Decoder = KeyDecoder(KeyDecoder::Config{.Utf8 = Utf8, .EscDelay = EscDelayFromEnvironment()});
 
   Tty.Value = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (Tty.Value < 0) throw TerminalError("nucleopad: needs a terminal to run in (cannot open /dev/tty)");
-  if (tcgetattr(Tty.Value, &Saved) != 0) throw TerminalError("nucleopad: /dev/tty is not a terminal");
+  if (Tty.Value < 0) throw TerminalError("needs a terminal to run in (cannot open /dev/tty)");
+  if (tcgetattr(Tty.Value, &Saved) != 0) throw TerminalError("/dev/tty is not a terminal");
 
   // Check the terminal type before anything is sent to it.
   const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0') throw TerminalError("nucleopad: TERM is not set; set it to the terminal's type");
+  if (term == nullptr || *term == '\0') throw TerminalError("TERM is not set; set it to the terminal's type");
   int err = 0;
   if (setupterm(term, Tty.Value, &err) != OK)
-    throw TerminalError(std::string("nucleopad: unknown terminal type \"") + term + "\"");
+    throw TerminalError(std::string("unknown terminal type \"") + term + "\"");
   const bool addressable = StringCap("cup") && tigetflag("hc") <= 0 && tigetflag("gn") <= 0;
   del_curterm(cur_term);
   if (!addressable)
-    throw TerminalError(std::string("nucleopad: the terminal \"") + term +
+    throw TerminalError(std::string("the terminal \"") + term +
                         "\" cannot place the cursor; a full-screen terminal such as xterm is needed");
 
-  if (!signals::Install(Tty.Value, Saved)) throw TerminalError("nucleopad: cannot install signal handlers");
+  if (!signals::Install(Tty.Value, Saved)) throw TerminalError("cannot install signal handlers");
 
   Out.reset(fdopen(fcntl(Tty.Value, F_DUPFD_CLOEXEC, 0), "w"));
   In.reset(fdopen(fcntl(Tty.Value, F_DUPFD_CLOEXEC, 0), "r"));
   if (!Out || !In) {
     signals::Uninstall();
-    throw TerminalError("nucleopad: cannot open the terminal");
+    throw TerminalError("cannot open the terminal");
   }
   use_tioctl(TRUE);  // the size from the terminal itself, not from LINES and COLUMNS
   Screen = newterm(term, Out.get(), In.get());
   if (Screen == nullptr) {
     signals::Uninstall();
-    throw TerminalError(std::string("nucleopad: cannot set up the terminal \"") + term + "\"");
+    throw TerminalError(std::string("cannot set up the terminal \"") + term + "\"");
   }
   set_term(Screen);
   raw();
@@ -262,7 +262,7 @@ void TerminalBackend::Impl::Open() {
     endwin();
     tcsetattr(Tty.Value, TCSANOW, &Saved);
     signals::Uninstall();
-    throw TerminalError("nucleopad: cannot put the terminal in raw mode");
+    throw TerminalError("cannot put the terminal in raw mode");
   }
   def_prog_mode();
 
@@ -365,20 +365,16 @@ void TerminalBackend::Impl::LeaveModes() {
 void TerminalBackend::Impl::DrawNotice(int height, int width) {
   Window.reset();
   werase(stdscr);
-  const std::string text = "The terminal is too small: Nucleopad needs 80x25, this one is " + std::to_string(width) + "x" +
-                           std::to_string(height) + ".";
-  // Word-wrapped to the width there is.
+  const std::array<std::string, 3> notice = {
+      "The terminal is too small:",
+      "Nucleopad needs 80x25,",
+      "this one is " + std::to_string(width) + "x" + std::to_string(height) + ".",
+  };
+  // Each line cut into pieces as wide as the terminal, if it is narrower still.
   int row = 0;
-  std::size_t at = 0;
-  while (at < text.size() && row < height && width > 0) {
-    std::size_t length = std::min(text.size() - at, static_cast<std::size_t>(width));
-    if (at + length < text.size()) {
-      std::size_t space = text.rfind(' ', at + length);
-      if (space != std::string::npos && space > at) length = space - at;
-    }
-    mvwaddnstr(stdscr, row++, 0, text.c_str() + at, static_cast<int>(length));
-    at += length;
-    while (at < text.size() && text[at] == ' ') ++at;
+  for (const std::string& line : notice) {
+    for (std::size_t at = 0; at < line.size() && row < height && width > 0; at += static_cast<std::size_t>(width))
+      mvwaddnstr(stdscr, row++, 0, line.c_str() + at, width);
   }
   curs_set(0);
   wnoutrefresh(stdscr);
@@ -480,7 +476,7 @@ short TerminalBackend::Impl::Wait(int fd, Millis timeout) {
 }
 
 TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
-  if (Alive) throw TerminalError("nucleopad: the terminal is already in use");
+  if (Alive) throw TerminalError("the terminal is already in use");
   impl_->Open();
   Alive = true;
 }

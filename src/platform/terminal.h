@@ -18,7 +18,8 @@
 namespace platform {
 
 // The terminal cannot be used: there is none, its type is unknown, or it
-// cannot place the cursor. Thrown before anything is written to it.
+// cannot place the cursor. Thrown before anything is written to it; the
+// message says why, for the program to print after its own name.
 class TerminalError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

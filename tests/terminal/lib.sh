@@ -11,6 +11,9 @@
 #   tt_hex HH...            raw bytes, in hexadecimal: tt_hex 1b 5b 41
 #   tt_screen               the pane's text;  tt_screen_e  with colours (SGR)
 #   tt_row N                row N (0-based) of the text
+#   tt_style ROW COL        the colours of one cell as SGR numbers, "fg bg"
+#                           and any other attributes: "34 47", "93 44 5"
+#                           (39 49: the terminal's own colours)
 #   tt_wait TEXT [SECONDS]  until TEXT is on screen (default 10 s), else fails
 #   tt_wait_gone TEXT [S]   until it is not
 #   tt_exit_code [SECONDS]  waits for CMD to end and prints its exit code
@@ -21,14 +24,14 @@
 #   tt_done                 ends the server; exits 1 if any check failed
 # The server is killed when the script exits, however it exits.
 
-TT_SOCKET="nucleopad-test-$$-$RANDOM"
+TT_SERIAL=0
+TT_SOCKET="nucleopad-test-$$-0"
 TT_TARGET="tt:0.0"
 TT_FAILED=0
 TT_LANG="${TT_LANG:-C.UTF-8}"
 TT_TERM="${TT_TERM:-tmux-256color}"
 
 TT_CONF=$(mktemp)
-printf 'set -g default-terminal "%s"\n' "$TT_TERM" >"$TT_CONF"
 
 tt_tmux() { LC_ALL=C.UTF-8 tmux -u -L "$TT_SOCKET" -f "$TT_CONF" "$@"; }
 
@@ -40,6 +43,10 @@ trap tt_cleanup EXIT
 
 tt_start() {
   local cmd wrapper
+  tt_cleanup
+  TT_SERIAL=$((TT_SERIAL + 1))  # a new server each time: the last one may still be going away
+  TT_SOCKET="nucleopad-test-$$-$TT_SERIAL"
+  printf 'set -g default-terminal "%s"\n' "$TT_TERM" >"$TT_CONF"
   cmd=$(printf '%q ' "$@")
   wrapper="$cmd; code=\$?; printf '\\n[exit %s]\\n' \"\$code\"; stty -a; exec sleep 100000"
   tt_tmux new-session -d -s tt -x 80 -y 25 -e "LANG=$TT_LANG" -e "LC_ALL=" "sh -c $(printf '%q' "$wrapper")"
@@ -51,6 +58,39 @@ tt_hex() { tt_tmux send-keys -t "$TT_TARGET" -H "$@"; }
 tt_screen() { tt_tmux capture-pane -p -t "$TT_TARGET"; }
 tt_screen_e() { tt_tmux capture-pane -p -e -t "$TT_TARGET"; }
 tt_row() { tt_screen | sed -n "$(($1 + 1))p"; }
+tt_style() {
+  tt_screen_e | LC_ALL=C awk -v row="$1" -v col="$2" '
+    function sgr(params,   n, p, k, v) {
+      n = split(params, p, ";")
+      if (n == 0) { n = 1; p[1] = 0 }
+      for (k = 1; k <= n; k++) {
+        v = p[k] + 0
+        if (v == 0) { fg = 39; bg = 49; other = "" }
+        else if (v == 38 || v == 48) { x = v ";5;" p[k + 2]; if (v == 38) fg = x; else bg = x; k += 2 }
+        else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97) || v == 39) fg = v
+        else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107) || v == 49) bg = v
+        else other = other " " v
+      }
+    }
+    BEGIN { fg = 39; bg = 49; other = "" }
+    NR - 1 <= row {
+      line = $0; c = 0; i = 1; n = length(line)
+      while (i <= n) {
+        ch = substr(line, i, 1)
+        if (ch == "\033") {
+          j = i + 2
+          while (j <= n && substr(line, j, 1) !~ /[A-Za-z]/) j++
+          if (substr(line, j, 1) == "m") sgr(substr(line, i + 2, j - i - 2))
+          i = j + 1
+          continue
+        }
+        if (ch == "\016" || ch == "\017" || (ch >= "\200" && ch < "\300")) { i++; continue }
+        if (NR - 1 == row && c == col) { print fg " " bg other; exit }
+        c++; i++
+      }
+    }'
+}
+
 tt_cursor() { tt_tmux display-message -p -t "$TT_TARGET" '#{cursor_x},#{cursor_y}'; }
 tt_resize() { tt_tmux resize-window -t tt -x "$1" -y "$2"; }
 tt_stty() { stty -a <"$(tt_tmux display-message -p -t "$TT_TARGET" '#{pane_tty}')"; }
@@ -79,7 +119,7 @@ tt_wait_gone() {
 
 tt_exit_code() {
   tt_wait "[exit " "${1:-10}" || return 1
-  tt_screen | sed -n 's/^\[exit \([0-9]*\)\]$/\1/p' | tail -1
+  tt_screen | sed -n 's/.*\[exit \([0-9]*\)\].*/\1/p' | tail -1
 }
 
 tt_check() {

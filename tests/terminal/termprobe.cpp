@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
     }
     backend.Restore();
   } catch (const platform::TerminalError& e) {
-    std::cerr << e.what() << "\n";
+    std::cerr << "termprobe: " << e.what() << "\n";
     return 1;
   }
   return 0;
