@@ -1,0 +1,180 @@
+// Child processes, temporary folders and WAV files for the tests.
+#include "child.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace playmodl_test {
+
+namespace {
+
+std::vector<std::string> Environment(const EnvChanges& changes) {
+  std::vector<std::string> out;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool changed = false;
+    for (const auto& [key, value] : changes) changed = changed || key == name;
+    if (!changed) out.push_back(entry);
+  }
+  for (const auto& [key, value] : changes) {
+    if (value) out.push_back(key + "=" + *value);
+  }
+  return out;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (std::string& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const EnvChanges& env, const std::string& out,
+            const std::string& err) {
+  std::vector<std::string> args = argv;
+  std::vector<std::string> vars = Environment(env);
+  std::vector<char*> argp = Pointers(args);
+  std::vector<char*> envp = Pointers(vars);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.empty() ? "/dev/null" : out.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.empty() ? "/dev/null" : err.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  // Its own process group, so that a terminal's signals meant for the tests
+  // do not reach it and stopping it reaches anything it started.
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argp[0], &actions, &attr, argp.data(), envp.data()) != 0) pid = -1;
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// The exit code, or -1 when killed; waits at most the limit, then kills.
+int Wait(pid_t pid, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0) return -1;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(-pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+Outcome RunProgram(const std::vector<std::string>& argv, const EnvChanges& env, std::chrono::milliseconds limit) {
+  TempDir dir;
+  const std::string out = (dir.Path() / "stdout").string();
+  const std::string err = (dir.Path() / "stderr").string();
+  Outcome outcome;
+  const pid_t pid = Spawn(argv, env, out, err);
+  if (pid < 0) {
+    outcome.Stderr = "cannot start " + argv.at(0);
+    return outcome;
+  }
+  outcome.ExitCode = Wait(pid, limit);
+  outcome.Stdout = ReadAll(out);
+  outcome.Stderr = ReadAll(err);
+  return outcome;
+}
+
+Background::Background(const std::vector<std::string>& argv, const EnvChanges& env,
+                       const std::filesystem::path& stdoutFile, const std::filesystem::path& logFile)
+    : pid_(Spawn(argv, env, stdoutFile.string(), logFile.string())) {}
+
+Background::~Background() { Stop(); }
+
+Background& Background::operator=(Background&& other) noexcept {
+  if (this != &other) {
+    Stop();
+    pid_ = std::exchange(other.pid_, -1);
+  }
+  return *this;
+}
+
+bool Background::Running() {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    pid_ = -1;
+    return false;
+  }
+  return true;
+}
+
+void Background::Stop() {
+  if (pid_ <= 0) return;
+  kill(-pid_, SIGTERM);
+  if (Wait(pid_, std::chrono::seconds(5)) < 0) kill(-pid_, SIGKILL);
+  pid_ = -1;
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "playmodl-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::optional<Wav> ReadWav(const std::filesystem::path& file) {
+  const std::string bytes = ReadAll(file);
+  auto u16 = [&bytes](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+  };
+  auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+  if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 8, "WAVEfmt ") != 0 ||
+      bytes.compare(36, 4, "data") != 0) {
+    return std::nullopt;
+  }
+  const std::uint32_t rate = u32(24);
+  const std::uint32_t dataBytes = u32(40);
+  if (u32(4) != bytes.size() - 8 || u32(16) != 16 || u16(20) != 1 || u16(22) != 1 || u32(28) != rate * 2 ||
+      u16(32) != 2 || u16(34) != 16 || dataBytes != bytes.size() - 44) {
+    return std::nullopt;
+  }
+  Wav wav;
+  wav.SampleRate = static_cast<int>(rate);
+  for (std::size_t at = 44; at + 1 < bytes.size(); at += 2) {
+    wav.Samples.push_back(static_cast<std::int16_t>(static_cast<std::uint16_t>(u16(at))));
+  }
+  return wav;
+}
+
+std::string PlaymodlPath() { return PLAYMODL_PATH; }
+
+}  // namespace playmodl_test

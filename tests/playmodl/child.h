@@ -1,0 +1,80 @@
+// Running programs from the tests: PLAYMODL itself, the sound server and the
+// recorder, each with its own environment and nothing of the terminal.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace playmodl_test {
+
+// Variables to set (a value) or to remove (nothing) in the child's environment.
+using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+struct Outcome {
+  int ExitCode = -1;  // -1 when it was killed
+  std::string Stdout;
+  std::string Stderr;
+};
+
+// Runs the program to its end (killed after the limit) with standard input
+// from /dev/null.
+Outcome RunProgram(const std::vector<std::string>& argv, const EnvChanges& env = {},
+            std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// A program left running in the background; stopped with SIGTERM, then
+// SIGKILL, when this goes.
+class Background {
+ public:
+  Background() = default;
+  // Standard output goes to the file when one is named, else to /dev/null;
+  // standard error to the log file when one is named.
+  Background(const std::vector<std::string>& argv, const EnvChanges& env,
+             const std::filesystem::path& stdoutFile = {}, const std::filesystem::path& logFile = {});
+  ~Background();
+  Background(Background&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+  Background& operator=(Background&& other) noexcept;
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  bool Running();  // false once it has ended by itself
+  void Stop();
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// A folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string ReadAll(const std::filesystem::path& file);
+
+struct Wav {
+  int SampleRate = 0;
+  std::vector<std::int16_t> Samples;
+};
+
+// A mono 16-bit PCM WAV file; nothing if it is not exactly that.
+std::optional<Wav> ReadWav(const std::filesystem::path& file);
+
+// The path of the PLAYMODL under test.
+std::string PlaymodlPath();
+
+}  // namespace playmodl_test

@@ -1,0 +1,189 @@
+// The real PLAYMODL: the WAV files it writes, its answer to bad switches and to
+// a machine without a sound device.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "child.h"
+
+namespace playmodl_test {
+namespace {
+
+struct Measured {
+  double Ms = 0;      // length
+  double Rms = 0;
+  int Peak = 0;
+  double LeadMs = 0;  // before the first sample above 1% of the peak
+  double TailMs = 0;  // after the last one
+};
+
+Measured Measure(const Wav& wav) {
+  Measured m;
+  const auto& s = wav.Samples;
+  const double perMs = wav.SampleRate / 1000.0;
+  m.Ms = static_cast<double>(s.size()) / perMs;
+  double sum = 0;
+  for (std::int16_t v : s) {
+    sum += static_cast<double>(v) * v;
+    m.Peak = std::max(m.Peak, std::abs(int{v}));
+  }
+  m.Rms = s.empty() ? 0 : std::sqrt(sum / static_cast<double>(s.size()));
+  auto loud = [&m](std::int16_t v) { return std::abs(int{v}) * 100 > m.Peak; };
+  const auto first = std::find_if(s.begin(), s.end(), loud);
+  const auto last = std::find_if(s.rbegin(), s.rend(), loud);
+  m.LeadMs = static_cast<double>(first - s.begin()) / perMs;
+  m.TailMs = static_cast<double>(last - s.rbegin()) / perMs;
+  return m;
+}
+
+class Program : public ::testing::Test {
+ protected:
+  std::filesystem::path WavPath() const { return dir_.Path() / "sound.wav"; }
+
+  // PLAYMODL's WAV for the arguments; fails the test if it does not write one.
+  Wav Speak(const std::vector<std::string>& args) {
+    std::filesystem::remove(WavPath());
+    std::vector<std::string> argv = {PlaymodlPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const Outcome out = RunProgram(argv, {{"PLAYMODL_WAV", WavPath().string()}});
+    EXPECT_EQ(out.ExitCode, 0) << out.Stderr;
+    EXPECT_EQ(out.Stderr, "");
+    EXPECT_EQ(out.Stdout, "");
+    const std::optional<Wav> wav = ReadWav(WavPath());
+    EXPECT_TRUE(wav) << "no valid WAV file from PLAYMODL";
+    return wav.value_or(Wav{});
+  }
+
+  Wav Speak(int volume, int speed, const std::string& character) {
+    return Speak({"/V" + std::to_string(volume), "/R" + std::to_string(speed), "/S", character});
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(Program, BasesAreSpokenShorterWhenFasterAndLouderWhenLouder) {
+  constexpr std::array<int, 3> Speeds = {1, 25, 255};
+  constexpr std::array<int, 3> Volumes = {1, 50, 100};
+  for (const std::string base : {"A", "C", "G", "T"}) {
+    std::array<std::array<Measured, 3>, 3> m{};  // [volume][speed]
+    for (std::size_t v = 0; v < Volumes.size(); ++v) {
+      for (std::size_t s = 0; s < Speeds.size(); ++s) {
+        const Wav wav = Speak(Volumes[v], Speeds[s], base);
+        const std::string what = base + " /V" + std::to_string(Volumes[v]) + " /R" + std::to_string(Speeds[s]);
+        EXPECT_EQ(wav.SampleRate, 22050) << what;
+        m[v][s] = Measure(wav);
+        // Even the quietest volume is well above the silence of a 16-bit sample.
+        EXPECT_GT(m[v][s].Rms, 40) << what;
+        EXPECT_GT(m[v][s].Ms, 40) << what;
+        EXPECT_LE(m[v][s].LeadMs, 10) << what;
+        EXPECT_LE(m[v][s].TailMs, 10) << what;
+      }
+    }
+    for (std::size_t v = 0; v < Volumes.size(); ++v) {
+      EXPECT_GT(m[v][0].Ms, m[v][1].Ms * 1.5) << base << ": speed 1 against 25";
+      EXPECT_GT(m[v][1].Ms, m[v][2].Ms * 1.5) << base << ": speed 25 against 255";
+    }
+    for (std::size_t s = 0; s < Speeds.size(); ++s) {
+      EXPECT_GT(m[1][s].Rms, m[0][s].Rms * 2) << base << ": volume 50 against 1";
+      EXPECT_GT(m[2][s].Rms, m[1][s].Rms * 2) << base << ": volume 100 against 50";
+      // The speed changes how long, never how loud.
+      EXPECT_NEAR(m[2][s].Ms, m[0][s].Ms, 0.1) << base;
+    }
+    // At the defaults a letter name is a short word, not a sentence with its pause.
+    EXPECT_GT(m[2][1].Ms, 150) << base;
+    EXPECT_LT(m[2][1].Ms, 400) << base;
+  }
+}
+
+TEST_F(Program, CapitalAndSmallLettersSoundTheSame) {
+  const std::vector<std::pair<std::string, std::string>> pairs = {
+      {"A", "a"}, {"G", "g"}, {"\x90", "\x82"} /* É é */, {"\x80", "\x87"} /* Ç ç */};
+  for (const auto& [capital, small] : pairs) {
+    const Wav big = Speak(100, 25, capital);
+    const Wav little = Speak(100, 25, small);
+    EXPECT_EQ(big.Samples, little.Samples) << static_cast<int>(static_cast<unsigned char>(capital[0]));
+  }
+}
+
+TEST_F(Program, PunctuationDigitsAndCodePageCharactersAreSpoken) {
+  // Characters espeak-ng skips or reads as a pause in running text: each must
+  // be heard as a word, and words of their own differ.
+  std::vector<std::vector<std::int16_t>> seen;
+  for (const std::string ch : {"*", ";", "$", ".", "<", "&", "1", "\x82", "\xE1", "\x9C", "\xB3", "\xDB"}) {
+    const Wav wav = Speak(100, 25, ch);
+    const Measured m = Measure(wav);
+    const int code = static_cast<unsigned char>(ch[0]);
+    EXPECT_GT(m.Ms, 100) << code;
+    EXPECT_GT(m.Rms, 1000) << code;
+    for (const auto& other : seen) EXPECT_NE(other, wav.Samples) << code;
+    seen.push_back(wav.Samples);
+  }
+}
+
+TEST_F(Program, TheSameRequestGivesTheSameSamples) {
+  EXPECT_EQ(Speak(37, 99, "T").Samples, Speak({"/V", "37", "/R$63", "/S", "T"}).Samples);
+}
+
+TEST_F(Program, BadSwitchesEndWithOneLineAndNoSound) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"/V0", "/R25", "/S", "A"},
+      {"/V101", "/R25", "/S", "A"},
+      {"/V100", "/R0", "/S", "A"},
+      {"/V100", "/R256", "/S", "A"},
+      {"/V100", "/R25"},
+      {"/V100", "/R25", "/S"},
+      {"/V100", "/R25", "/S", "AC"},
+      {"/V100", "/R25", "/S", "A", "C"},
+      {"/V", "/R25", "/S", "A"},
+      {"/Q", "/V100", "/R25", "/S", "A"},
+  };
+  for (const auto& args : cases) {
+    std::filesystem::remove(WavPath());
+    std::vector<std::string> argv = {PlaymodlPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const Outcome out = RunProgram(argv, {{"PLAYMODL_WAV", WavPath().string()}});
+    std::string shown;
+    for (const auto& a : args) shown += " " + a;
+    EXPECT_NE(out.ExitCode, 0) << shown;
+    EXPECT_EQ(out.Stdout, "") << shown;
+    ASSERT_FALSE(out.Stderr.empty()) << shown;
+    EXPECT_EQ(out.Stderr.rfind("PLAYMODL: ", 0), 0U) << out.Stderr;
+    EXPECT_EQ(std::count(out.Stderr.begin(), out.Stderr.end(), '\n'), 1) << out.Stderr;
+    EXPECT_EQ(out.Stderr.back(), '\n') << out.Stderr;
+    EXPECT_FALSE(std::filesystem::exists(WavPath())) << shown;
+  }
+}
+
+TEST_F(Program, AWavFileThatCannotBeWrittenIsReported) {
+  const Outcome out = RunProgram({PlaymodlPath(), "/V100", "/R25", "/S", "A"},
+                          {{"PLAYMODL_WAV", (dir_.Path() / "missing" / "sound.wav").string()}});
+  EXPECT_NE(out.ExitCode, 0);
+  EXPECT_EQ(std::count(out.Stderr.begin(), out.Stderr.end(), '\n'), 1) << out.Stderr;
+  EXPECT_NE(out.Stderr.find("sound.wav"), std::string::npos) << out.Stderr;
+}
+
+TEST_F(Program, WithoutASoundDeviceItSaysSoInOneLine) {
+  // No PulseAudio server at that address, and an ALSA with no devices at all.
+  const std::filesystem::path noDevices = dir_.Path() / "alsa.conf";
+  { std::ofstream(noDevices) << "# no devices\n"; }
+  const Outcome out = RunProgram({PlaymodlPath(), "/V100", "/R25", "/S", "A"},
+                          {{"PLAYMODL_WAV", std::nullopt},
+                           {"PULSE_SERVER", "unix:" + (dir_.Path() / "no-server").string()},
+                           {"ALSA_CONFIG_PATH", noDevices.string()}},
+                          std::chrono::seconds(10));
+  EXPECT_EQ(out.ExitCode, 1) << out.Stderr;
+  EXPECT_EQ(out.Stdout, "");
+  EXPECT_EQ(std::count(out.Stderr.begin(), out.Stderr.end(), '\n'), 1) << out.Stderr;
+  EXPECT_EQ(out.Stderr.rfind("PLAYMODL: no sound device", 0), 0U) << out.Stderr;
+}
+
+}  // namespace
+}  // namespace playmodl_test
