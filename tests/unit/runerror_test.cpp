@@ -1,0 +1,42 @@
+// The run-time error report: the terminal given back, then the one line, and
+// the error code as the exit code.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <new>
+#include <sstream>
+
+#include "core/mainprog.h"
+#include "platform/script.h"
+
+namespace {
+
+// Keys run out as memory does.
+class ExhaustedBackend final : public platform::Backend {
+ public:
+  void Present(const platform::Cells&, int, int) override {}
+  platform::PcKey ReadKey() override { throw std::bad_alloc(); }
+  void Bell() override {}
+  void Sleep(int) override {}
+  void RunProgram(const std::vector<std::string>&) override {}
+  void Restore() override { std::fputs("[restored]", stdout); }
+};
+
+TEST(RunErrorDeathTest, HeapExhaustionEndsWithCode203AndTheReport) {
+  std::string out = ::testing::TempDir() + "/runerror.out";
+  EXPECT_EXIT(
+      {
+        if (!std::freopen(out.c_str(), "w", stdout)) std::abort();
+        ExhaustedBackend backend;
+        platform::SetBackend(&backend);
+        core::MainProgram();
+      },
+      ::testing::ExitedWithCode(203), "");
+  std::ifstream in(out, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "[restored]Runtime error 203 at 0000:0034.\r\n");
+}
+
+}  // namespace
