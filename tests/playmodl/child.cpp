@@ -175,6 +175,51 @@ std::optional<Wav> ReadWav(const std::filesystem::path& file) {
   return wav;
 }
 
+// No session bus, no user configuration, no cookie in the real home, no
+// autospawn, and an idle limit so that a server left behind by a crashed
+// caller ends by itself. The null sink's rewinds make it run slower than real
+// time on some machines; nothing here needs them.
+std::string StartPulseServer(const std::filesystem::path& root, PulseServer& s) {
+  namespace fs = std::filesystem;
+  using namespace std::chrono_literals;
+  for (const char* dir : {"home", "runtime", "pulse"}) {
+    fs::create_directories(root / dir);
+    fs::permissions(root / dir, fs::perms::owner_all, fs::perm_options::replace);
+  }
+  s.Socket = root / "native";
+  s.Log = root / "server.log";
+  { std::ofstream(root / "client.conf") << "autospawn = no\n"; }
+  const EnvChanges common = {
+      {"HOME", (root / "home").string()},
+      {"XDG_RUNTIME_DIR", (root / "runtime").string()},
+      {"PULSE_RUNTIME_PATH", (root / "pulse").string()},
+      {"PULSE_STATE_PATH", (root / "pulse").string()},
+      {"PULSE_CLIENTCONFIG", (root / "client.conf").string()},
+      {"PULSE_SERVER", std::nullopt},
+      {"PULSE_SINK", std::nullopt},
+      {"PULSE_LATENCY_MSEC", std::nullopt},
+      {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
+      {"DISPLAY", std::nullopt},
+      {"PLAYMODL_WAV", std::nullopt},
+  };
+  s.Process = Background({"pulseaudio", "-n", "--daemonize=no", "--use-pid-file=no", "--exit-idle-time=30",
+                          "--log-target=stderr", "--log-level=notice",
+                          "--load=module-native-protocol-unix auth-anonymous=1 socket=" + s.Socket.string(),
+                          "--load=module-null-sink norewinds=1 format=s16le channels=1 rate=" +
+                              std::to_string(PulseServer::Rate) + " sink_name=" + PulseServer::Sink},
+                         common, {}, s.Log);
+  if (!s.Process.Started()) return "pulseaudio cannot be started (is it installed?)";
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!fs::exists(s.Socket)) {
+    if (!s.Process.Running()) return "pulseaudio ended at once:\n" + ReadAll(s.Log);
+    if (std::chrono::steady_clock::now() > deadline) return "pulseaudio never opened its socket:\n" + ReadAll(s.Log);
+    std::this_thread::sleep_for(10ms);
+  }
+  s.ClientEnv = common;
+  s.ClientEnv.emplace_back("PULSE_SERVER", "unix:" + s.Socket.string());
+  return {};
+}
+
 std::string PlaymodlPath() { return PLAYMODL_PATH; }
 
 }  // namespace playmodl_test

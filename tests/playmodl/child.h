@@ -74,6 +74,23 @@ struct Wav {
 // A mono 16-bit PCM WAV file; nothing if it is not exactly that.
 std::optional<Wav> ReadWav(const std::filesystem::path& file);
 
+// A PulseAudio server of the caller's own, with a null sink as its only
+// device, in PLAYMODL's own sample format so that what reaches the sink's
+// monitor is exactly what PLAYMODL wrote.
+struct PulseServer {
+  static constexpr int Rate = 22050;
+  static constexpr const char* Sink = "playmodl_test";
+  std::filesystem::path Socket;
+  std::filesystem::path Log;
+  Background Process;
+  EnvChanges ClientEnv;  // for a client of this server and of no other
+  std::string Monitor() const { return std::string(Sink) + ".monitor"; }
+};
+
+// Starts the server with everything it keeps under root (which must outlive
+// it). Empty when it runs, else why it could not start.
+std::string StartPulseServer(const std::filesystem::path& root, PulseServer& server);
+
 // The path of the PLAYMODL under test.
 std::string PlaymodlPath();
 

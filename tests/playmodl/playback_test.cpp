@@ -1,13 +1,11 @@
 // PLAYMODL playing for real: a PulseAudio server of this test's own with a
-// null sink, the sink's monitor recorded with parec while PLAYMODL speaks the
+// null sink (see StartPulseServer), the sink's monitor recorded with parec while PLAYMODL speaks the
 // four bases one after another, and each base's sound found in the recording
 // once, in order, with nothing else audible.
 //
 // Exits 77, which CTest counts as skipped, only when no server can be started
 // on this machine; anything that goes wrong once one runs is a failure.
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,61 +25,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr int Rate = 22050;
-constexpr const char* Sink = "playmodl_test";
+PulseServer* server = nullptr;
 
-struct Server {
-  fs::path Root;
-  fs::path Socket;
-  fs::path Log;
-  Background Process;
-  EnvChanges ClientEnv;
-};
-
-Server* server = nullptr;
-
-// The server keeps everything under root: no session bus, no user config, no
-// cookie in the real home, and it ends by itself if this test dies with it
-// left running. The sink takes the samples in PLAYMODL's own format, so what
-// reaches the monitor is what PLAYMODL wrote. The null sink's rewinds make it
-// run slower than real time on some machines; it needs none here.
-std::string StartServer(Server& s) {
-  for (const char* dir : {"home", "runtime", "pulse"}) {
-    fs::create_directories(s.Root / dir);
-    chmod((s.Root / dir).c_str(), 0700);
-  }
-  s.Socket = s.Root / "native";
-  s.Log = s.Root / "server.log";
-  { std::ofstream(s.Root / "client.conf") << "autospawn = no\n"; }
-  const EnvChanges common = {
-      {"HOME", (s.Root / "home").string()},
-      {"XDG_RUNTIME_DIR", (s.Root / "runtime").string()},
-      {"PULSE_RUNTIME_PATH", (s.Root / "pulse").string()},
-      {"PULSE_STATE_PATH", (s.Root / "pulse").string()},
-      {"PULSE_CLIENTCONFIG", (s.Root / "client.conf").string()},
-      {"PULSE_SERVER", std::nullopt},
-      {"PULSE_SINK", std::nullopt},
-      {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
-      {"DISPLAY", std::nullopt},
-      {"PLAYMODL_WAV", std::nullopt},
-  };
-  s.Process = Background({"pulseaudio", "-n", "--daemonize=no", "--use-pid-file=no", "--exit-idle-time=30",
-                          "--log-target=stderr", "--log-level=notice",
-                          "--load=module-native-protocol-unix auth-anonymous=1 socket=" + s.Socket.string(),
-                          std::string("--load=module-null-sink norewinds=1 format=s16le channels=1 rate=") +
-                              std::to_string(Rate) + " sink_name=" + Sink},
-                         common, {}, s.Log);
-  if (!s.Process.Started()) return "pulseaudio cannot be started (is it installed?)";
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!fs::exists(s.Socket)) {
-    if (!s.Process.Running()) return "pulseaudio ended at once:\n" + ReadAll(s.Log);
-    if (std::chrono::steady_clock::now() > deadline) return "pulseaudio never opened its socket:\n" + ReadAll(s.Log);
-    std::this_thread::sleep_for(10ms);
-  }
-  s.ClientEnv = common;
-  s.ClientEnv.emplace_back("PULSE_SERVER", "unix:" + s.Socket.string());
-  return {};
-}
+constexpr int Rate = PulseServer::Rate;
 
 std::vector<std::int16_t> ReadRaw(const fs::path& file) {
   const std::string bytes = ReadAll(file);
@@ -138,7 +84,7 @@ TEST(Playback, EachBaseReachesTheSinkOnceAndInOrder) {
 
   const fs::path raw = dir.Path() / "monitor.raw";
   const fs::path recorderLog = dir.Path() / "parec.log";
-  Background recorder({"parec", std::string("--device=") + Sink + ".monitor", "--format=s16le",
+  Background recorder({"parec", "--device=" + server->Monitor(), "--format=s16le",
                        "--rate=" + std::to_string(Rate), "--channels=1", "--raw", "--latency-msec=10"},
                       server->ClientEnv, raw, recorderLog);
   ASSERT_TRUE(recorder.Started()) << "parec cannot be started (pulseaudio-utils)";
@@ -180,9 +126,8 @@ TEST(Playback, EachBaseReachesTheSinkOnceAndInOrder) {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   playmodl_test::TempDir root;
-  playmodl_test::Server server;
-  server.Root = root.Path();
-  if (const std::string why = playmodl_test::StartServer(server); !why.empty()) {
+  playmodl_test::PulseServer server;
+  if (const std::string why = playmodl_test::StartPulseServer(root.Path(), server); !why.empty()) {
     std::printf("skipped: no PulseAudio server could be started here: %s\n", why.c_str());
     return 77;
   }
