@@ -247,7 +247,6 @@ void TerminalBackend::Impl::Open() {
 
   // Every Ctrl letter must come through as its code: no signals, no flow
   // control, no CR translation, no literal-next.
-  Raw = Saved;
   tcgetattr(Tty.Value, &Raw);
   Raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
   Raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
@@ -260,6 +259,8 @@ void TerminalBackend::Impl::Open() {
   tcgetattr(Tty.Value, &check);
   if ((check.c_lflag & (ISIG | ICANON | IEXTEN | ECHO)) != 0 || (check.c_iflag & (IXON | ICRNL)) != 0) {
     endwin();
+    delscreen(Screen);
+    Screen = nullptr;
     tcsetattr(Tty.Value, TCSANOW, &Saved);
     signals::Uninstall();
     throw TerminalError("cannot put the terminal in raw mode");

@@ -199,6 +199,31 @@ tt_keys F10
 tt_check "  ends with 0" [ "$(tt_exit_code)" = 0 ]
 tt_cleanup
 
+# ---- Fewer colours: 8 with 64 pairs (bright foregrounds bold), and none at all.
+eight_colours() {
+  local sgr=(30 34 32 36 31 35 33 37) c
+  for c in $(seq 0 7); do
+    style_is 10 "$c" "${sgr[$c]} 40" && style_is 10 $((c + 8)) "${sgr[$c]} 40 1" || return 1
+  done
+  style_is 0 1 "34 47" && style_is 24 3 "30 47" && grey_on_black 1 1
+}
+tt_start env TERM=xterm "$probe"
+tt_wait "count 0"
+tt_check "8 colours, 64 pairs: every combination, bright as bold" eight_colours
+tt_keys F10
+tt_exit_code >/dev/null
+
+monochrome() {
+  style_is 0 1 "39 49 7" && style_is 24 3 "39 49 7" && style_is 10 27 "39 49 7" &&  # light grey backgrounds
+    style_is 1 1 "39 49" && style_is 10 21 "39 49" &&                               # black and blue ones
+    style_is 10 15 "39 49 1" && style_is 10 30 "39 49 5"
+}
+tt_start env TERM=vt220 "$probe"
+tt_wait "count 0"
+tt_check "no colours: light backgrounds reversed, bright bold, blink" monochrome
+tt_keys F10
+tt_exit_code >/dev/null
+
 # ---- A terminal that cannot place the cursor is refused before it is touched.
 tt_start env TERM=dumb "$probe"
 tt_check "dumb terminal refused with code 1" [ "$(tt_exit_code)" = 1 ]
