@@ -2,10 +2,11 @@
 # own, one pane of exactly 80x25, keys sent to it and its screen read back.
 #
 #   . "$(dirname "$0")/lib.sh"
-#   tt_start CMD ARGS...    start CMD in a fresh 80x25 pane (LANG=C.UTF-8,
-#                           TERM=tmux-256color; set TT_LANG / TT_TERM first to
-#                           change them). When CMD ends, the pane shows
-#                           "[exit N]" and the terminal's modes (stty -a).
+#   tt_start CMD ARGS...    start CMD in a fresh 80x25 pane of a new server (the
+#                           last one is ended), LANG=C.UTF-8, TERM=tmux-256color
+#                           (set TT_LANG / TT_TERM first to change them). When
+#                           CMD ends, the pane shows "[exit N]" and the
+#                           terminal's modes (stty -a).
 #   tt_keys KEY...          tmux key names: Up, F10, M-x, C-c, Escape, ...
 #   tt_text STRING          typed literally (UTF-8 as it is)
 #   tt_hex HH...            raw bytes, in hexadecimal: tt_hex 1b 5b 41
