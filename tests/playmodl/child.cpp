@@ -18,9 +18,7 @@ extern char** environ;
 
 namespace playmodl_test {
 
-namespace {
-
-std::vector<std::string> Environment(const EnvChanges& changes) {
+std::vector<std::string> ChildEnvironment(const EnvChanges& changes) {
   std::vector<std::string> out;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -35,6 +33,8 @@ std::vector<std::string> Environment(const EnvChanges& changes) {
   return out;
 }
 
+namespace {
+
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
   std::vector<char*> out;
   for (std::string& s : strings) out.push_back(s.data());
@@ -45,7 +45,7 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 pid_t Spawn(const std::vector<std::string>& argv, const EnvChanges& env, const std::string& out,
             const std::string& err) {
   std::vector<std::string> args = argv;
-  std::vector<std::string> vars = Environment(env);
+  std::vector<std::string> vars = ChildEnvironment(env);
   std::vector<char*> argp = Pointers(args);
   std::vector<char*> envp = Pointers(vars);
   posix_spawn_file_actions_t actions;

@@ -17,6 +17,9 @@ namespace playmodl_test {
 // Variables to set (a value) or to remove (nothing) in the child's environment.
 using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
+// This process's environment with the changes made, as NAME=value entries.
+std::vector<std::string> ChildEnvironment(const EnvChanges& changes);
+
 struct Outcome {
   int ExitCode = -1;  // -1 when it was killed
   std::string Stdout;
