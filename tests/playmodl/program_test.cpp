@@ -1,6 +1,9 @@
 // The real PLAYMODL: the WAV files it writes, its answer to bad switches and to
 // a machine without a sound device.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -9,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child.h"
@@ -183,6 +187,53 @@ TEST_F(Program, WithoutASoundDeviceItSaysSoInOneLine) {
   EXPECT_EQ(out.Stdout, "");
   EXPECT_EQ(std::count(out.Stderr.begin(), out.Stderr.end(), '\n'), 1) << out.Stderr;
   EXPECT_EQ(out.Stderr.rfind("PLAYMODL: no sound device", 0), 0U) << out.Stderr;
+}
+
+// How many times PLAYMODL connects to a sound server listening at the socket
+// while it runs; the server answers nothing and hangs up at once, so PLAYMODL
+// then finds no device.
+int ServerConnections(const std::filesystem::path& socketPath, const EnvChanges& env) {
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = socketPath.string();
+  if (listener < 0 || path.size() >= sizeof(address.sun_path)) return -1;
+  std::copy(path.begin(), path.end(), address.sun_path);
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(listener, 8) != 0) {
+    close(listener);
+    return -1;
+  }
+  Background child({PlaymodlPath(), "/V100", "/R25", "/S", "A"}, env);
+  int connections = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (bool running = true; running && std::chrono::steady_clock::now() < deadline;) {
+    running = child.Running();
+    for (int fd; (fd = accept(listener, nullptr, nullptr)) >= 0;) {
+      ++connections;
+      close(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  close(listener);
+  std::filesystem::remove(socketPath);
+  return connections;
+}
+
+TEST_F(Program, WritingAWavFileOpensNoDevice) {
+  const std::filesystem::path noDevices = dir_.Path() / "alsa.conf";
+  { std::ofstream(noDevices) << "# no devices\n"; }
+  const std::filesystem::path server = dir_.Path() / "server";
+  const EnvChanges env = {{"PULSE_SERVER", "unix:" + server.string()}, {"ALSA_CONFIG_PATH", noDevices.string()}};
+
+  EnvChanges toFile = env;
+  toFile.emplace_back("PLAYMODL_WAV", WavPath().string());
+  EXPECT_EQ(ServerConnections(server, toFile), 0);
+  EXPECT_TRUE(ReadWav(WavPath()));
+
+  // The same server is where playing goes, so the count above means something.
+  EnvChanges playing = env;
+  playing.emplace_back("PLAYMODL_WAV", std::nullopt);
+  EXPECT_GE(ServerConnections(server, playing), 1);
 }
 
 }  // namespace

@@ -31,6 +31,11 @@ std::string Describe(audio_object* object, int error) {
 
 }  // namespace
 
+DeviceFactory DefaultDeviceFactory() {
+  static const auto factory = reinterpret_cast<DeviceFactory>(dlsym(RTLD_NEXT, "create_audio_device_object"));
+  return factory;
+}
+
 void SoundDevice::Destroy::operator()(audio_object* object) const { audio_object_destroy(object); }
 
 SoundDevice::~SoundDevice() { Close(); }
@@ -39,7 +44,9 @@ std::string SoundDevice::Open(int sampleRate) {
   Close();
   object_.reset();
   SilenceAlsaMessages();
-  object_.reset(create_audio_device_object(nullptr, "PLAYMODL", "Nucleopad speech"));
+  const DeviceFactory create = DefaultDeviceFactory();
+  if (create == nullptr) return "pcaudiolib is not loaded";
+  object_.reset(create(nullptr, "PLAYMODL", "Nucleopad speech"));
   if (!object_) return "neither PulseAudio nor ALSA is available";
   const int error =
       audio_object_open(object_.get(), AUDIO_OBJECT_FORMAT_S16LE, static_cast<std::uint32_t>(sampleRate), 1);

@@ -11,6 +11,12 @@ struct audio_object;
 
 namespace playmodl {
 
+// pcaudiolib's create_audio_device_object, which this program also defines
+// for espeak-ng's sake (see speech.cpp): the next definition after the
+// program's own.
+using DeviceFactory = audio_object* (*)(const char* device, const char* application, const char* description);
+DeviceFactory DefaultDeviceFactory();
+
 class SoundDevice {
  public:
   SoundDevice() = default;

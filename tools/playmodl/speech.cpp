@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "device.h"
 #include "sound.h"
 
 namespace playmodl {
@@ -55,6 +56,17 @@ bool Audible(const std::vector<std::int16_t>& samples, int sampleRate) {
 }
 
 }  // namespace
+
+// espeak-ng 1.51 asks pcaudiolib for the default sound device while it starts,
+// even when it only synthesises into memory: a connection to the sound server
+// at every start, and a device opened when PLAYMODL_WAV says none may be. This
+// definition stands in for pcaudiolib's (the dynamic linker binds espeak-ng's
+// call to the program's own), so espeak-ng gets no device and never misses
+// one; SoundDevice calls pcaudiolib's through DefaultDeviceFactory.
+extern "C" __attribute__((visibility("default"))) audio_object* create_audio_device_object(const char*, const char*,
+                                                                                        const char*) {
+  return nullptr;
+}
 
 std::string SpokenText(std::uint8_t code) {
   std::string text;
