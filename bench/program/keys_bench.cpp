@@ -1,6 +1,11 @@
 // Keys per second through the whole editor on the scripted backend: 10,000
 // bases typed with speech off (waits recorded, not slept), then a save.
-// Reports the rate, the slowest keys and the memory peak.
+// Reports the rate, the slowest keys and the memory peak; then, for 100
+// bases, how many cells each typed base changes on the screen, the bytes of
+// UTF-8 their characters take, and the bytes a terminal needs for them: per
+// run of changed cells on a row one cursor position (ESC [ row ; col H),
+// per change of colour within it the colour that changed (ESC [ 3n m for the
+// foreground, ESC [ 4n m for the background), and the characters.
 //   build/bench/program/keys_bench [width]
 #include <sys/resource.h>
 #include <unistd.h>
@@ -14,7 +19,62 @@
 #include <vector>
 
 #include "core/mainprog.h"
+#include "platform/cp437.h"
 #include "platform/script.h"
+
+namespace {
+
+int Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
+
+// Cells changed from frame to frame over 100 typed bases, per base.
+void ChangedCells(const std::string& width) {
+  std::vector<platform::PcKey> keys = platform::TypeText("Q\r" + width + "\r\r\r");
+  const std::size_t startKeys = keys.size();
+  const int bases = 100;
+  for (int i = 0; i < bases; ++i) keys.push_back(platform::Ch(static_cast<std::uint8_t>("ACGT"[i % 4])));
+  platform::ScriptBackend backend(keys);
+  std::size_t firstFrame = 0;
+  std::size_t read = 0;
+  backend.BeforeRead = [&] {
+    if (++read == startKeys + 1) firstFrame = backend.Frames.size() - 1;
+  };
+  platform::SetBackend(&backend);
+  try {
+    core::MainProgram();
+  } catch (const platform::ScriptEnd&) {
+  }
+  long cells = 0, bytes = 0, needed = 0;
+  int fg = -1, bg = -1;
+  for (std::size_t f = firstFrame + 1; f < backend.Frames.size(); ++f) {
+    const auto& before = backend.Frames[f - 1].Screen;
+    const auto& after = backend.Frames[f].Screen;
+    for (int row = 0; row < 25; ++row) {
+      bool inRun = false;
+      for (int col = 0; col < 80; ++col) {
+        const auto& now = after[static_cast<std::size_t>(row * 80 + col)];
+        if (now == before[static_cast<std::size_t>(row * 80 + col)]) {
+          inRun = false;
+          continue;
+        }
+        if (!inRun) needed += static_cast<long>(("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H").size());
+        inRun = true;
+        if ((now.Attr & 15) != fg) needed += 5;
+        if (((now.Attr >> 4) & 7) != bg) needed += 5;
+        fg = now.Attr & 15;
+        bg = (now.Attr >> 4) & 7;
+        int length = Utf8Length(platform::Cp437ToUnicode(now.Char));
+        ++cells;
+        bytes += length;
+        needed += length;
+      }
+    }
+  }
+  std::printf("per typed base: %.1f cells changed, %.1f bytes of characters, %.1f bytes needed\n",
+              static_cast<double>(cells) / bases, static_cast<double>(bytes) / bases,
+              static_cast<double>(needed) / bases);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
@@ -64,6 +124,7 @@ int main(int argc, char** argv) {
   std::printf("per key (us): median %.1f  p99 %.1f  max %.1f\n", pct(0.5), pct(0.99), pct(1.0));
   std::printf("saved file: %ju bytes\n", static_cast<std::uintmax_t>(saved));
   std::printf("peak resident memory: %ld KiB\n", usage.ru_maxrss);
+  ChangedCells(width);
   std::filesystem::current_path("/");
   std::filesystem::remove_all(dir);
 }

@@ -174,6 +174,7 @@ struct TerminalBackend::Impl {
   std::array<attr_t, 256> GlyphBits{};     // A_ALTCHARSET where that is a line-drawing character
   std::array<attr_t, 256> AttrBits{};      // curses attributes of each attribute byte
   std::array<short, 256> AttrPair{};       // and its colour pair
+  short PairOf(int combination) const;
   KeyDecoder Decoder;
   Cells Last{};
   int LastCol = 0, LastRow = 0;
@@ -284,16 +285,22 @@ void TerminalBackend::Impl::Open() {
   Resize();
 }
 
+// With room for all 128 combinations every one has a pair of its own: going
+// back to pair 0, the terminal's own colours, costs a reset and two colour
+// changes each time. With only 64 pairs one combination must be pair 0, and
+// it is light grey on black, which assume_default_colors makes it.
+short TerminalBackend::Impl::PairOf(int combination) const {
+  return static_cast<short>(Colours == ColourMode::Sixteen ? combination + 1 : combination ^ 7);
+}
+
 void TerminalBackend::Impl::SetupColours() {
   Colours = ColourMode::Mono;
   if (has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 64) {
     assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    Colours = COLORS >= 16 && COLOR_PAIRS >= 128 ? ColourMode::Sixteen : ColourMode::Eight;
+    Colours = COLORS >= 16 && COLOR_PAIRS > 128 ? ColourMode::Sixteen : ColourMode::Eight;
     const int foregrounds = Colours == ColourMode::Sixteen ? 16 : 8;
-    // Pair numbers are the colour combination XOR 7, so that light grey on
-    // black is pair 0: the terminal's own colours, which needs no pair.
     for (int combination = 0; combination < 8 * foregrounds; ++combination) {
-      const int pair = combination ^ 7;
+      const int pair = PairOf(combination);
       if (pair == 0) continue;
       const int fg = combination % foregrounds;
       const int bg = combination / foregrounds;
@@ -306,10 +313,10 @@ void TerminalBackend::Impl::SetupColours() {
     short pair = 0;
     switch (Colours) {
       case ColourMode::Sixteen:
-        pair = static_cast<short>((bg * 16 + fg) ^ 7);
+        pair = PairOf(bg * 16 + fg);
         break;
       case ColourMode::Eight:
-        pair = static_cast<short>((bg * 8 + (fg & 7)) ^ 7);
+        pair = PairOf(bg * 8 + (fg & 7));
         if (fg & 8) bits |= A_BOLD;
         break;
       case ColourMode::Mono:
