@@ -1,11 +1,14 @@
-// Loaded into PLAYMODL by the speech benchmark (LD_PRELOAD): notes when the
-// first samples are handed to the sound device and when the drain returns,
-// on the monotonic clock, in the file PLAYMODL_TIMING names.
+// Loaded into PLAYMODL by the speech benchmarks (LD_PRELOAD): notes when
+// PLAYMODL starts running, when the first samples are handed to the sound
+// device and when the drain returns, on the monotonic clock, in the file
+// PLAYMODL_TIMING names.
 #include <dlfcn.h>
+#include <errno.h>
 
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 struct audio_object;
@@ -29,6 +32,11 @@ Function Next(const char* name) {
 }
 
 bool written = false;
+
+// Loaded into the editor too, when it is preloaded there: only PLAYMODL notes its start.
+__attribute__((constructor)) void NoteStart() {
+  if (std::strcmp(program_invocation_short_name, "PLAYMODL") == 0) Note("start");
+}
 
 }  // namespace
 
