@@ -1,0 +1,50 @@
+// Save time for a full sequence (all 10,000 cells typed, EndPos 10001), in
+// each form and at widths 1, 4 and 60: the bytes made, and the time to make
+// them and to write the file (through the temporary file, flushed and renamed).
+//   build/bench/program/save_bench [runs]
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "core/editor.h"
+#include "files/forms.h"
+#include "files/writer.h"
+
+int main(int argc, char** argv) {
+  using Clock = std::chrono::steady_clock;
+  const int runs = argc > 1 ? std::atoi(argv[1]) : 20;
+  auto dir = std::filesystem::temp_directory_path() / ("nucleopad-save-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  core::InitEditor();
+  for (std::size_t i = 0; i < core::SeqBuffer.size(); ++i) core::SeqBuffer[i] = static_cast<std::uint8_t>("ACGT"[i % 4]);
+  core::EndPos = core::SeqCapacity + 1;
+  const std::string name = (dir / "full.seq").string();
+  std::printf("form      width  bytes   make (ms)  make and write (ms), medians of %d\n", runs);
+  for (const char* form : {"SelfForm", "PureForm"})
+    for (int w : {1, 4, 60}) {
+      const auto width = static_cast<std::int16_t>(w);
+      std::vector<double> make, total;
+      std::size_t size = 0;
+      for (int r = 0; r < runs; ++r) {
+        auto t0 = Clock::now();
+        std::string bytes = std::string(form) == "SelfForm"
+                                ? files::SelfForm(core::SeqBuffer, core::EndPos, width, name)
+                                : files::PureForm(core::SeqBuffer, core::EndPos, width);
+        auto t1 = Clock::now();
+        if (!files::WriteWholeFile(name, bytes, files::WriteMode::Replace).Ok()) return 1;
+        auto t2 = Clock::now();
+        size = bytes.size();
+        make.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        total.push_back(std::chrono::duration<double, std::milli>(t2 - t0).count());
+      }
+      std::sort(make.begin(), make.end());
+      std::sort(total.begin(), total.end());
+      std::printf("%-9s %5d  %6zu  %9.3f  %19.3f\n", form, width, size, make[make.size() / 2], total[total.size() / 2]);
+    }
+  std::filesystem::remove_all(dir);
+}
