@@ -278,6 +278,20 @@ TEST(SaveCommand, TheWholeTypedNameReachesTheFileSystemAndTheHeader) {
   EXPECT_EQ(ReadAll(kept), ">" + kept + WorkedSelf.substr(8));
 }
 
+// Names no one should type are still only names: each is the file's name and
+// the header's, exactly; nothing is run or interpreted.
+TEST(SaveCommand, OddNamesAreTakenAsTheyAre) {
+  for (std::string name : {std::string("!\"#$%&'()*+,-.:;<=>?@[\\]^_`{|}~"), std::string("   "),
+                           std::string("-rf"), std::string("$(touch x)"), std::string("\x82\xdb.seq"),
+                           std::string(".hidden")}) {
+    Scratch scratch;
+    harness::Run run;
+    harness::RunEditor(run, Script({WorkedStart(), SaveAs(name)}));
+    EXPECT_EQ(scratch.Names(), std::vector<std::string>{name}) << name;
+    EXPECT_EQ(ReadAll(name), ">" + name + WorkedSelf.substr(8)) << name;
+  }
+}
+
 TEST(SaveCommand, AnExistingFileKeepsItsPermissions) {
   Scratch scratch;
   WriteAll("seq.txt", std::string(100, 'z'));
