@@ -16,6 +16,7 @@ cleanup() {
   rm -rf "$root"
 }
 trap cleanup EXIT
+cd "$root"  # an emergency save, should a run be cut short, lands here
 
 rate=22050
 mkdir -m 700 "$root/home" "$root/runtime" "$root/pulse"

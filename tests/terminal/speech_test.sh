@@ -9,6 +9,7 @@ editor="$NUCLEOPAD_BUILD/nucleopad"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; tt_cleanup' EXIT
 log="$scratch/received"
+cd "$scratch"  # an emergency save, should a run be cut short, lands here
 
 # Stand-ins, each in a folder of its own that goes first on PATH.
 stand_in() {
