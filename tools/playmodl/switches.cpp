@@ -1,6 +1,8 @@
 // Reading the switches and their numbers.
 #include "switches.h"
 
+#include "core/convert.h"
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -9,13 +11,6 @@
 namespace playmodl {
 
 namespace {
-
-int DigitValue(char c, bool hex) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (hex && c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (hex && c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -39,25 +34,11 @@ ParsedSwitches Fail(std::string message) { return {std::nullopt, std::move(messa
 
 }  // namespace
 
+// The editor's own rules, so a number the options dialog took is read alike.
 std::optional<std::int16_t> ReadNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  const bool hex = i < text.size() && text[i] == '$';
-  if (hex) ++i;
-  if (i == text.size()) return std::nullopt;
-  // The limit of the 32-bit value the digits must fit before the low half is kept.
-  const std::int64_t limit = negative ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1;
-  std::int64_t magnitude = 0;
-  for (; i < text.size(); ++i) {
-    const int d = DigitValue(text[i], hex);
-    if (d < 0) return std::nullopt;
-    magnitude = magnitude * (hex ? 16 : 10) + d;
-    if (magnitude > limit) return std::nullopt;
-  }
-  const std::int64_t value = negative ? -magnitude : magnitude;
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
+  core::TextNumber number = core::TextToInt(text);
+  if (number.ErrorPos != 0) return std::nullopt;
+  return number.Value;
 }
 
 ParsedSwitches ParseSwitches(std::span<const std::string_view> words) {
