@@ -75,10 +75,7 @@ TEST(CursorMoves, AfterTheWidthWasLowered) {
 class Gutter : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::SetBackend(&backend);
-    screen::SetupConsole();
-    screen::TopWindow.reset();
-    screen::WindowCount = 0;
+    harness::FreshScreen(backend);
     core::OpenGutterWindow();
     screen::OpenWindow(8, 3, 20, 23, "Sequence", 112, 7);
     screen::CurAttr = 3;

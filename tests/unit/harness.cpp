@@ -8,6 +8,7 @@
 
 #include "core/mainprog.h"
 #include "platform/cp437.h"
+#include "screen/windows.h"
 
 namespace harness {
 
@@ -19,6 +20,13 @@ void RunEditor(Run& run, std::vector<PcKey> keys) {
     run.Finished = true;
   } catch (const platform::ScriptEnd&) {
   }
+}
+
+void FreshScreen(platform::ScriptBackend& backend) {
+  platform::SetBackend(&backend);
+  screen::SetupConsole();
+  screen::TopWindow.reset();
+  screen::WindowCount = 0;
 }
 
 std::vector<PcKey> DefaultStart() { return Answers({"", "", "", ""}); }

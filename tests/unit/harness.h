@@ -24,6 +24,9 @@ struct Run {
 // Runs the editor with these keys; it stops at the first key read past the end.
 void RunEditor(Run& run, std::vector<PcKey> keys);
 
+// A fresh console on this backend with no window open, for tests of single parts.
+void FreshScreen(platform::ScriptBackend& backend);
+
 // The start-up answers: Enter at each of the four option prompts.
 std::vector<PcKey> DefaultStart();
 // Four answers, each followed by Enter.

@@ -65,10 +65,7 @@ TEST(Pictures, StartUpTextsHaveTheirLengths) {
 class BasePanel : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::SetBackend(&backend);
-    screen::SetupConsole();
-    screen::TopWindow.reset();
-    screen::WindowCount = 0;
+    harness::FreshScreen(backend);
     core::SpeakText = "Y";
     panel::OpenBaseWindow();
   }

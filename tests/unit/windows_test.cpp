@@ -11,10 +11,7 @@ using namespace screen;
 class Windows : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::SetBackend(&backend);
-    SetupConsole();
-    TopWindow.reset();
-    WindowCount = 0;
+    harness::FreshScreen(backend);
     // A screen where every cell differs, so a restore that misses one shows.
     for (std::size_t i = 0; i < ScreenCells.size(); ++i)
       ScreenCells[i] = {static_cast<std::uint8_t>(33 + i % 90), static_cast<std::uint8_t>(i % 256)};
