@@ -66,7 +66,7 @@ class BasePanel : public ::testing::Test {
  protected:
   void SetUp() override {
     harness::FreshScreen(backend);
-    core::SpeakText = "Y";
+    core::SpeakText.assign(1, 'Y');  // the plain assignment trips a false -Wrestrict in GCC 12
     panel::OpenBaseWindow();
   }
   // Interior row r (1 to 9) of the Base window.
