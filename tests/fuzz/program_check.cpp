@@ -106,12 +106,15 @@ class Checker {
   Cells startScreen_{};
 };
 
-// A scratch folder for the saves of one run, removed afterwards.
+// A scratch folder for the saves of one run, removed afterwards. In memory
+// where there is such a file system: a save flushes its file to the disk,
+// and the fuzzer saves often.
 class ScratchFolder {
  public:
   ScratchFolder() {
-    char pattern[] = "/tmp/nucleopad-fuzz-XXXXXX";
-    if (::mkdtemp(pattern)) path_ = pattern;
+    std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/nucleopad-fuzz-XXXXXX"
+                                                                    : "/tmp/nucleopad-fuzz-XXXXXX";
+    if (::mkdtemp(pattern.data())) path_ = pattern;
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
   }
