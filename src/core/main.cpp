@@ -19,6 +19,8 @@ int main() {
   } catch (const std::exception& e) {
     // The terminal has been given back while the stack unwound.
     std::fprintf(stderr, "nucleopad: internal error: %s\n", e.what());
+  } catch (...) {
+    std::fputs("nucleopad: internal error\n", stderr);
   }
   return 1;
 }
