@@ -7,6 +7,16 @@
 #include "files/emergency.h"
 #include "platform/terminal.h"
 
+namespace {
+
+// An error the editor did not foresee still loses nothing typed.
+void SaveAfterFailure() {
+  if (auto saved = files::EmergencySave())
+    std::fprintf(stderr, "nucleopad: the unsaved sequence was written to %s\n", saved->c_str());
+}
+
+}  // namespace
+
 int main() {
   try {
     platform::TerminalBackend terminal;
@@ -19,8 +29,10 @@ int main() {
   } catch (const std::exception& e) {
     // The terminal has been given back while the stack unwound.
     std::fprintf(stderr, "nucleopad: internal error: %s\n", e.what());
+    SaveAfterFailure();
   } catch (...) {
     std::fputs("nucleopad: internal error\n", stderr);
+    SaveAfterFailure();
   }
   return 1;
 }
