@@ -285,19 +285,20 @@ void TerminalBackend::Impl::Open() {
   Resize();
 }
 
-// With room for all 128 combinations every one has a pair of its own: going
-// back to pair 0, the terminal's own colours, costs a reset and two colour
-// changes each time. With only 64 pairs one combination must be pair 0, and
-// it is light grey on black, which assume_default_colors makes it.
+// Where there is room, every combination has a pair of its own: going back
+// to pair 0, the terminal's own colours, costs a reset and two colour changes
+// each time. Without room one combination must be pair 0, and it is light
+// grey on black, which assume_default_colors makes it.
 short TerminalBackend::Impl::PairOf(int combination) const {
-  return static_cast<short>(Colours == ColourMode::Sixteen ? combination + 1 : combination ^ 7);
+  const int combinations = Colours == ColourMode::Sixteen ? 128 : 64;
+  return static_cast<short>(COLOR_PAIRS > combinations ? combination + 1 : combination ^ 7);
 }
 
 void TerminalBackend::Impl::SetupColours() {
   Colours = ColourMode::Mono;
   if (has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 64) {
     assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    Colours = COLORS >= 16 && COLOR_PAIRS > 128 ? ColourMode::Sixteen : ColourMode::Eight;
+    Colours = COLORS >= 16 && COLOR_PAIRS >= 128 ? ColourMode::Sixteen : ColourMode::Eight;
     const int foregrounds = Colours == ColourMode::Sixteen ? 16 : 8;
     for (int combination = 0; combination < 8 * foregrounds; ++combination) {
       const int pair = PairOf(combination);
