@@ -14,16 +14,8 @@ fixture_text() { sed -E 's/\|[0-9A-F]{160}$//; s/ *$//' "$fixtures/$1.screen"; }
 # Character n (1-based) of row r, counted in characters, not bytes.
 char_at() { local row; row=$(tt_row "$1"); LC_ALL=C.UTF-8; printf '%s' "${row:$(($2 - 1)):${3:-1}}"; }
 # Ends this tmux server and waits until it is gone, so the next one is new.
-fresh_server() {
-  tt_tmux kill-server >/dev/null 2>&1
-  while tt_tmux has-session 2>/dev/null; do sleep 0.05; done
-}
-cooked() { local s; s=$(tt_screen); for m in icanon echo isig icrnl ixon; do grep -qE "(^| )$m( |\$)" <<<"$s" || return 1; done; }
 screen_text() { tt_screen | sed 's/ *$//'; }
-has() { tt_screen | grep -qF -- "$1"; }
-row_is() { [ "$(tt_row "$1" | sed 's/ *$//')" = "$2" ]; }
 # The cursor reaches a place within two seconds.
-cursor_is() { local i; for i in $(seq 40); do [ "$(tt_cursor)" = "$1" ] && return 0; sleep 0.05; done; return 1; }
 # The SGR colours tmux reports for a row: the escape sequences only.
 sgr_of_row() { tt_screen_e | sed -n "$(($1 + 1))p" | grep -o $'\e\\[[0-9;]*m' | tr -d '\033' | tr '\n' ' '; }
 
@@ -31,26 +23,26 @@ sgr_of_row() { tt_screen_e | sed -n "$(($1 + 1))p" | grep -o $'\e\\[[0-9;]*m' | 
 tt_start env PATH="$scratch:/usr/bin:/bin" "$editor"
 tt_wait "Toggle  Speak  ==>"
 tt_check "logo is blue on light grey" eval '[[ "$(sgr_of_row 0)" == *"[34m"* && "$(sgr_of_row 0)" == *"[47m"* ]]'
-tt_check "options asked in the Base window over the logo" has "Default Volume = 100"
+tt_check "options asked in the Base window over the logo" tt_has "Default Volume = 100"
 tt_keys Enter Enter Enter Enter
 tt_wait "HotKey : Alt-O"
 tt_check "standing screen matches the picture" eval '[ "$(screen_text)" = "$(fixture_text start_default)" ]'
 tt_check "title line brown on light grey" eval '[[ "$(sgr_of_row 0)" == *"33"* && "$(sgr_of_row 0)" == *"47"* ]]'
-tt_check "cursor in the Sequence window" cursor_is "8,3"
+tt_check "cursor in the Sequence window" tt_wait_cursor "8,3"
 
 # Keys reach the command loop decoded.
 tt_keys Down Down Right
-tt_check "arrows move the cursor" cursor_is "9,5"
+tt_check "arrows move the cursor" tt_wait_cursor "9,5"
 tt_keys C-e C-s
-tt_check "Ctrl-E and Ctrl-S move up and left" cursor_is "8,4"
+tt_check "Ctrl-E and Ctrl-S move up and left" tt_wait_cursor "8,4"
 tt_keys C-x C-d
-tt_check "Ctrl-X and Ctrl-D move down and right" cursor_is "9,5"
+tt_check "Ctrl-X and Ctrl-D move down and right" tt_wait_cursor "9,5"
 tt_keys BSpace Tab
 tt_hex 1b 5b 39 39 7a
 tt_hex 1b 5b 32 3b 35 7e
-tt_check "Backspace, Tab and unknown sequences type nothing" cursor_is "9,5"
+tt_check "Backspace, Tab and unknown sequences type nothing" tt_wait_cursor "9,5"
 tt_text "é"
-tt_check "the cursor went on" cursor_is "10,5"
+tt_check "the cursor went on" tt_wait_cursor "10,5"
 tt_check "é is typed as a base" eval '[ "$(char_at 5 10)" = "é" ]'
 tt_keys M-o
 tt_wait "Default Speak  =   Y"
@@ -71,9 +63,8 @@ tt_keys M-x
 tt_wait "Input FileName"
 tt_keys Enter
 tt_check "Alt-X ends with exit code 0" eval '[ "$(tt_exit_code)" = 0 ]'
-tt_check "terminal back in cooked mode" cooked
+tt_check "terminal back in cooked mode" tt_exited_cooked
 tt_check "no file was written" eval '[ -z "$(ls -A "$scratch")" ]'
-fresh_server
 
 # Esc does the same, after a start with width 60 (the Sequence window over the right-hand windows).
 tt_start env PATH="$scratch:/usr/bin:/bin" "$editor"

@@ -19,6 +19,9 @@
 #   tt_wait_gone TEXT [S]   until it is not
 #   tt_exit_code [SECONDS]  waits for CMD to end and prints its exit code
 #   tt_cursor               "col,row" of the terminal's cursor, 0-based
+#   tt_wait_cursor C,R [S]  until the cursor stands there (default 5 s), else fails
+#   tt_has TEXT             whether TEXT is on screen
+#   tt_exited_cooked        after CMD ended: its terminal was left in cooked mode
 #   tt_resize COLS ROWS     resizes the pane's window
 #   tt_stty                 stty -a of the pane's terminal, from outside
 #   tt_check NAME CMD...    runs CMD; reports NAME as passed or failed
@@ -107,6 +110,24 @@ tt_wait() {
     fi
     sleep 0.05
   done
+}
+
+tt_wait_cursor() {
+  local limit=$(( ${2:-5} * 20 )) i=0
+  while [ "$(tt_cursor)" != "$1" ]; do
+    i=$((i + 1))
+    [ "$i" -ge "$limit" ] && { echo "tt_wait_cursor: the cursor is at $(tt_cursor), not $1" >&2; return 1; }
+    sleep 0.05
+  done
+}
+
+tt_has() { tt_screen | grep -qF -- "$1"; }
+
+# The stty -a that the pane prints when CMD has ended.
+tt_exited_cooked() {
+  local s m
+  s=$(tt_screen)
+  for m in icanon echo isig icrnl; do grep -qE "(^| )$m( |\$)" <<<"$s" || return 1; done
 }
 
 tt_wait_gone() {

@@ -9,7 +9,6 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; tt_cleanup' EXIT
 cd "$scratch"
 
-has() { tt_screen | grep -qF -- "$1"; }
 # A file holds exactly these bytes (printf format).
 bytes_are() { cmp -s "$1" <(printf "$2"); }
 # What seqret reads from a file, in the output format given.

@@ -14,12 +14,6 @@ mkdir bin
 printf '#!/bin/sh\nsleep 0.4\n' >bin/PLAYMODL
 chmod +x bin/PLAYMODL
 
-fresh_server() {
-  tt_tmux kill-server >/dev/null 2>&1
-  while tt_tmux has-session 2>/dev/null; do sleep 0.05; done
-}
-cursor_is() { local i; for i in $(seq 100); do [ "$(tt_cursor)" = "$1" ] && return 0; sleep 0.05; done; return 1; }
-cooked_on_screen() { local s; s=$(tt_screen); for m in icanon echo isig icrnl; do grep -qE "(^| )$m( |\$)" <<<"$s" || return 1; done; }
 body() { tt_screen | sed -n '2,24p'; }
 
 # Starts the editor (its pid in $scratch/pid), answers the options, types bases.
@@ -31,7 +25,7 @@ start() {
   tt_wait "HotKey : Alt-O"
   if [ -n "$bases" ]; then
     tt_text "$bases"
-    cursor_is "$((8 + ${#bases} % 4)),$((3 + ${#bases} / 4))"
+    tt_wait_cursor "$((8 + ${#bases} % 4)),$((3 + ${#bases} / 4))"
   fi
 }
 pid() { cat "$scratch/pid"; }
@@ -42,8 +36,7 @@ kill -TERM "$(pid)"
 tt_check "SIGTERM ends with exit code 1" eval '[ "$(tt_exit_code)" = 1 ]'
 tt_check "SIGTERM saves the sequence" eval '[ "$(cat nucleopad.save)" = "$(printf ">nucleopad.save\r\n    1 ACGT\r\n    5 AC ")" ]'
 tt_check "SIGTERM names the file" eval 'tt_screen | grep -qF "written to nucleopad.save"'
-tt_check "SIGTERM leaves the terminal cooked" cooked_on_screen
-fresh_server
+tt_check "SIGTERM leaves the terminal cooked" tt_exited_cooked
 
 # SIGHUP: saved beside the first, never over it.
 start Q GG
@@ -51,14 +44,12 @@ kill -HUP "$(pid)"
 tt_check "SIGHUP ends with exit code 1" eval '[ "$(tt_exit_code)" = 1 ]'
 tt_check "SIGHUP saves to a new name" eval '[ "$(cat nucleopad.save.1)" = "$(printf ">nucleopad.save.1\r\n    1 GG ")" ]'
 tt_check "the first save is untouched" grep -q ACGT nucleopad.save
-fresh_server
 
 # Nothing typed: nothing to save.
 start Q ""
 kill -TERM "$(pid)"
 tt_check "SIGTERM with nothing typed ends with 1" eval '[ "$(tt_exit_code)" = 1 ]'
 tt_check "and writes no file" eval '[ ! -e nucleopad.save.2 ]'
-fresh_server
 
 # Stopped from outside, as a job of an interactive shell: the terminal is
 # given back to the shell; brought back with fg, the screen is repainted.
@@ -69,7 +60,7 @@ tt_wait "Toggle  Speak  ==>"
 tt_text "Q"; tt_keys Enter Enter Enter Enter
 tt_wait "HotKey : Alt-O"
 tt_text "ACG"
-cursor_is "11,3"
+tt_wait_cursor "11,3"
 before=$(body)
 pkill -TSTP -P "$(cat "$scratch/shell")" -x nucleopad
 tt_wait "Stopped"
@@ -78,7 +69,7 @@ tt_text "fg"; tt_keys Enter
 tt_wait "HotKey : Alt-O"
 tt_check "brought back, the screen is repainted" eval '[ "$(body)" = "$before" ]'
 tt_text "T"
-tt_check "and keys are read again" cursor_is "8,4"
+tt_check "and keys are read again" tt_wait_cursor "8,4"
 
 # Resizes: in a dialog, on a FullRead page and while the speech program runs.
 storm() { local i; for i in 1 2 3 4 5 6; do tt_resize 60 20; tt_resize 100 30; done; tt_resize 80 25; sleep 0.3; }
@@ -99,18 +90,17 @@ tt_wait_gone "#/p/CR/q"
 tt_text "A"
 sleep 0.1
 tt_resize 60 20; tt_resize 80 25
-cursor_is "9,4"
+tt_wait_cursor "9,4"
 sleep 0.5
 tt_check "a resize while speaking leaves the screen intact" eval 'tt_row 3 | grep -qF "║ACGT║" && tt_row 4 | grep -qF "║A   ║"'
 tt_keys Escape; tt_wait "Input FileName"; tt_keys Enter
 tt_wait_gone "HotKey"
 tt_text 'echo "[exit $?]"'; tt_keys Enter
 tt_check "and the editor still ends normally" eval '[ "$(tt_exit_code)" = 0 ]'
-fresh_server
 
 # A crash gives the terminal back.
 start Q AC
 kill -SEGV "$(pid)"
 tt_check "a crash ends the editor" eval '[ "$(tt_exit_code)" = 139 ]'
-tt_check "and leaves the terminal cooked" cooked_on_screen
+tt_check "and leaves the terminal cooked" tt_exited_cooked
 tt_done

@@ -22,11 +22,6 @@ stand_in noisy 'echo "spoken: $*"; echo "error!" >&2; printf "\033[2J\033[31mNOI
 stand_in crasher 'kill -SEGV $$'
 mkdir -p "$scratch/missing"
 
-fresh_server() {
-  tt_tmux kill-server >/dev/null 2>&1
-  while tt_tmux has-session 2>/dev/null; do sleep 0.05; done
-}
-cursor_is() { local i; for i in $(seq 100); do [ "$(tt_cursor)" = "$1" ] && return 0; sleep 0.05; done; return 1; }
 
 # Starts the editor with a stand-in, answers the options, types the keys
 # and leaves the screen in $scratch/screen.<name>.
@@ -37,12 +32,11 @@ run() {
   tt_text "$speak"; tt_keys Enter Enter Enter; tt_text "$volume"; tt_keys Enter
   tt_wait "HotKey : Alt-O"
   tt_text "$keys"
-  tt_check "$name: the keys were taken" cursor_is "$cursor"
+  tt_check "$name: the keys were taken" tt_wait_cursor "$cursor"
   sleep 0.2
   tt_screen >"$scratch/screen.$name"
   tt_keys Escape; tt_wait "Input FileName"; tt_keys Enter
   tt_check "$name: the editor ended with 0" eval '[ "$(tt_exit_code)" = 0 ]'
-  fresh_server
 }
 
 typed='a*;$é<>|'
