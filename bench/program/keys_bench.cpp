@@ -97,15 +97,16 @@ int main(int argc, char** argv) {
   platform::ScriptBackend backend(keys);
   backend.KeepFrames = false;
   backend.KeepEvents = false;
-  std::vector<double> perKey;
-  perKey.reserve(keys.size());
+  // The time each key took: from its read to the next read.
+  std::vector<double> took;
+  took.reserve(keys.size());
   Clock::time_point last{};
-  std::size_t read = 0;
+  bool first = true;
   backend.BeforeRead = [&] {
     auto now = Clock::now();
-    if (read > startKeys) perKey.push_back(std::chrono::duration<double, std::micro>(now - last).count());
+    if (!first) took.push_back(std::chrono::duration<double, std::micro>(now - last).count());
+    first = false;
     last = now;
-    ++read;
   };
   platform::SetBackend(&backend);
   auto t0 = Clock::now();
@@ -115,14 +116,22 @@ int main(int argc, char** argv) {
   }
   double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
 
-  std::sort(perKey.begin(), perKey.end());
-  auto pct = [&](double p) { return perKey.empty() ? 0.0 : perKey[static_cast<std::size_t>(p * static_cast<double>(perKey.size() - 1))]; };
+  // The bases are the 10,000 keys after the start-up answers; the rest is the save.
+  std::vector<double> bases(took.begin() + static_cast<long>(startKeys),
+                            took.begin() + static_cast<long>(startKeys) + 10000);
+  double save = 0;
+  for (std::size_t i = startKeys + 10000; i < took.size(); ++i) save += took[i];
+  double typing = 0;
+  for (double t : bases) typing += t;
+  std::sort(bases.begin(), bases.end());
+  auto pct = [&](double p) { return bases[static_cast<std::size_t>(p * static_cast<double>(bases.size() - 1))]; };
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   auto saved = std::filesystem::exists("bench.seq") ? std::filesystem::file_size("bench.seq") : 0;
-  std::printf("keys: %zu in %.3f s: %.0f keys/s\n", keys.size(), seconds, static_cast<double>(keys.size()) / seconds);
-  std::printf("per key (us): median %.1f  p99 %.1f  max %.1f\n", pct(0.5), pct(0.99), pct(1.0));
-  std::printf("saved file: %ju bytes\n", static_cast<std::uintmax_t>(saved));
+  std::printf("whole run: %zu keys in %.3f s\n", keys.size(), seconds);
+  std::printf("10,000 bases typed in %.3f s: %.0f keys/s\n", typing / 1e6, 10000 / (typing / 1e6));
+  std::printf("per base (us): median %.1f  p99 %.1f  max %.1f\n", pct(0.5), pct(0.99), pct(1.0));
+  std::printf("the save: %.2f ms for %ju bytes\n", save / 1000, static_cast<std::uintmax_t>(saved));
   std::printf("peak resident memory: %ld KiB\n", usage.ru_maxrss);
   ChangedCells(width);
   std::filesystem::current_path("/");
