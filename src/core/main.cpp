@@ -7,16 +7,6 @@
 #include "files/emergency.h"
 #include "platform/terminal.h"
 
-namespace {
-
-// An error the editor did not foresee still loses nothing typed.
-void SaveAfterFailure() {
-  if (auto saved = files::EmergencySave())
-    std::fprintf(stderr, "nucleopad: the unsaved sequence was written to %s\n", saved->c_str());
-}
-
-}  // namespace
-
 int main() {
   try {
     platform::TerminalBackend terminal;
@@ -29,10 +19,10 @@ int main() {
   } catch (const std::exception& e) {
     // The terminal has been given back while the stack unwound.
     std::fprintf(stderr, "nucleopad: internal error: %s\n", e.what());
-    SaveAfterFailure();
+    files::SaveAndReport();  // an error no one foresaw still loses nothing typed
   } catch (...) {
     std::fputs("nucleopad: internal error\n", stderr);
-    SaveAfterFailure();
+    files::SaveAndReport();  // an error no one foresaw still loses nothing typed
   }
   return 1;
 }

@@ -39,14 +39,20 @@ std::optional<std::string> EmergencySave() {
   return saved;
 }
 
-void SaveOnTermination(int signal) {
-  std::optional<std::string> saved = EmergencySave();
-  if (signal == SIGHUP) return;
-  platform::Current().Restore();
-  if (saved)
+void SaveAndReport() {
+  if (std::optional<std::string> saved = EmergencySave())
     std::fprintf(stderr, "nucleopad: the unsaved sequence was written to %s\n", saved->c_str());
   else if (core::Unsaved)
     std::fprintf(stderr, "nucleopad: the unsaved sequence could not be written anywhere\n");
+}
+
+void SaveOnTermination(int signal) {
+  if (signal == SIGHUP) {
+    EmergencySave();
+    return;
+  }
+  platform::Current().Restore();
+  SaveAndReport();
 }
 
 }  // namespace files

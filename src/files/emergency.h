@@ -13,8 +13,11 @@ namespace files {
 // nothing when there was nothing to save or no file could be written.
 std::optional<std::string> EmergencySave();
 
-// For the terminal's end: saves, and after anything but a hangup (when the
-// terminal is gone) gives the terminal back and names the file on standard error.
+// Saves, and names the file on standard error (or says it could not be written).
+void SaveAndReport();
+
+// For the terminal's end: after a hangup (the terminal is gone) only saves;
+// after anything else gives the terminal back first, then saves and reports.
 void SaveOnTermination(int signal);
 
 }  // namespace files
