@@ -1,5 +1,7 @@
 #include "startup/logo.h"
 
+#include <span>
+
 #include "screen/console.h"
 #include "screen/windows.h"
 
@@ -48,16 +50,25 @@ const std::array<std::string_view, 3> CreditTexts = {
     "  Sequence tools, 2026 ",
 };
 
+namespace {
+
+// Each line but the last is followed by a line end.
+void WriteLines(std::span<const std::string_view> lines) {
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    screen::WriteText(lines[i]);
+    screen::NewLine();
+  }
+  screen::WriteText(lines.back());
+}
+
+}  // namespace
+
 // The lines go to the cursor of the current viewport; as the editor starts,
 // that is the bottom row of the whole screen, so each line end scrolls the
 // logo up into place.
 void DrawLogo() {
   screen::SetForeground(1);
-  for (std::size_t i = 0; i + 1 < LogoLines.size(); ++i) {
-    screen::WriteText(LogoLines[i]);
-    screen::NewLine();
-  }
-  screen::WriteText(LogoLines.back());
+  WriteLines(LogoLines);
 }
 
 // The interior has five rows, so the blank first line scrolls out of sight.
@@ -65,11 +76,7 @@ void ShowWelcome() {
   screen::OpenWindow(55, 2, 80, 8, "WELCOME", 112, 7);
   screen::CurAttr = 4;
   screen::ClearView();
-  for (std::size_t i = 0; i + 1 < WelcomeLines.size(); ++i) {
-    screen::WriteText(WelcomeLines[i]);
-    screen::NewLine();
-  }
-  screen::WriteText(WelcomeLines.back());
+  WriteLines(WelcomeLines);
 }
 
 // The first two texts fill a row each and wrap; none ends its line.
