@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "core/mainprog.h"
-#include "platform/cp437.h"
-#include "platform/script.h"
+#include "program/mainprog.h"
+#include "pc/cp437.h"
+#include "script.h"
 
 namespace {
 
@@ -28,20 +28,20 @@ int Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
 
 // Cells changed from frame to frame over 100 typed bases, per base.
 void ChangedCells(const std::string& width) {
-  std::vector<platform::PcKey> keys = platform::TypeText("Q\r" + width + "\r\r\r");
+  std::vector<pc::PcKey> keys = script::TypeText("Q\r" + width + "\r\r\r");
   const std::size_t startKeys = keys.size();
   const int bases = 100;
-  for (int i = 0; i < bases; ++i) keys.push_back(platform::Ch(static_cast<std::uint8_t>("ACGT"[i % 4])));
-  platform::ScriptBackend backend(keys);
+  for (int i = 0; i < bases; ++i) keys.push_back(script::Ch(static_cast<std::uint8_t>("ACGT"[i % 4])));
+  script::ScriptBackend backend(keys);
   std::size_t firstFrame = 0;
   std::size_t read = 0;
   backend.BeforeRead = [&] {
     if (++read == startKeys + 1) firstFrame = backend.Frames.size() - 1;
   };
-  platform::SetBackend(&backend);
+  pc::SetBackend(&backend);
   try {
     core::MainProgram();
-  } catch (const platform::ScriptEnd&) {
+  } catch (const script::ScriptEnd&) {
   }
   long cells = 0, bytes = 0, needed = 0;
   int fg = -1, bg = -1;
@@ -62,7 +62,7 @@ void ChangedCells(const std::string& width) {
         if (((now.Attr >> 4) & 7) != bg) needed += 5;
         fg = now.Attr & 15;
         bg = (now.Attr >> 4) & 7;
-        int length = Utf8Length(platform::Cp437ToUnicode(now.Char));
+        int length = Utf8Length(pc::Cp437ToUnicode(now.Char));
         ++cells;
         bytes += length;
         needed += length;
@@ -83,18 +83,18 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
 
-  std::vector<platform::PcKey> keys;
+  std::vector<pc::PcKey> keys;
   auto type = [&keys](const std::string& text) {
-    auto k = platform::TypeText(text);
+    auto k = script::TypeText(text);
     keys.insert(keys.end(), k.begin(), k.end());
   };
   type("Q\r" + width + "\r\r\r");
   const std::size_t startKeys = keys.size();
   for (int i = 0; i < 10000; ++i) type(std::string(1, "ACGT"[i % 4]));
-  keys.push_back(platform::Alt('s'));
+  keys.push_back(script::Alt('s'));
   type("bench.seq\r ");
 
-  platform::ScriptBackend backend(keys);
+  script::ScriptBackend backend(keys);
   backend.KeepFrames = false;
   backend.KeepEvents = false;
   // The time each key took: from its read to the next read.
@@ -108,11 +108,11 @@ int main(int argc, char** argv) {
     first = false;
     last = now;
   };
-  platform::SetBackend(&backend);
+  pc::SetBackend(&backend);
   auto t0 = Clock::now();
   try {
     core::MainProgram();
-  } catch (const platform::ScriptEnd&) {
+  } catch (const script::ScriptEnd&) {
   }
   double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
 

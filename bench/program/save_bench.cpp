@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/editor.h"
-#include "files/forms.h"
-#include "files/writer.h"
+#include "editor/editor.h"
+#include "commands/files/forms.h"
+#include "platform/atomicfile.h"
 
 int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;

@@ -23,15 +23,15 @@
 #include <string>
 #include <vector>
 
-#include "core/mainprog.h"
-#include "platform/script.h"
+#include "program/mainprog.h"
+#include "script.h"
 #include "platform/terminal.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using platform::Cell;
-using platform::Cells;
+using pc::Cell;
+using pc::Cells;
 
 struct Frame {
   const char* Name;
@@ -40,14 +40,14 @@ struct Frame {
   int Changed;  // cells that differ from the frame before (the first: from a blank terminal)
 };
 
-Cells RunEditor(std::vector<platform::PcKey> keys, int& col, int& row) {
-  platform::ScriptBackend script(std::move(keys));
+Cells RunEditor(std::vector<pc::PcKey> keys, int& col, int& row) {
+  script::ScriptBackend script(std::move(keys));
   script.KeepFrames = false;
   script.KeepEvents = false;
-  platform::SetBackend(&script);
+  pc::SetBackend(&script);
   try {
     core::MainProgram();
-  } catch (const platform::ScriptEnd&) {
+  } catch (const script::ScriptEnd&) {
   }
   col = script.Last.Col;
   row = script.Last.Row;
@@ -61,8 +61,8 @@ int Differing(const Cells& a, const Cells& b) {
 }
 
 std::vector<Frame> EditorFrames() {
-  std::vector<platform::PcKey> start;
-  for (int i = 0; i < 4; ++i) start.push_back(platform::KeyEnter);
+  std::vector<pc::PcKey> start;
+  for (int i = 0; i < 4; ++i) start.push_back(script::KeyEnter);
   std::vector<Frame> frames;
   Cells blank;
   blank.fill(Cell{' ', 7});
@@ -76,15 +76,15 @@ std::vector<Frame> EditorFrames() {
   frames.push_back(same);
 
   Frame oneCell{"one cell changed", standing.Screen, standing.Col, standing.Row, 1};
-  Cell& c = oneCell.Screen[static_cast<std::size_t>(standing.Row * platform::ScreenCols + standing.Col)];
+  Cell& c = oneCell.Screen[static_cast<std::size_t>(standing.Row * pc::ScreenCols + standing.Col)];
   c.Char = c.Char == 'G' ? 'C' : 'G';
   frames.push_back(oneCell);
 
   Frame cursor{"cursor moved only", oneCell.Screen, standing.Col + 1, standing.Row, 0};
   frames.push_back(cursor);
 
-  std::vector<platform::PcKey> typed = start;
-  typed.push_back(platform::Ch('A'));
+  std::vector<pc::PcKey> typed = start;
+  typed.push_back(script::Ch('A'));
   Frame base{"one base typed (editor frame)", {}, 0, 0, 0};
   base.Screen = RunEditor(typed, base.Col, base.Row);
   base.Changed = Differing(base.Screen, cursor.Screen);
@@ -145,8 +145,8 @@ std::vector<Measured> Round(const char* self) {
   int report[2], go[2];
   if (pipe(report) != 0 || pipe(go) != 0) std::exit(1);
   winsize size{};
-  size.ws_row = platform::ScreenRows;
-  size.ws_col = platform::ScreenCols;
+  size.ws_row = pc::ScreenRows;
+  size.ws_col = pc::ScreenCols;
   int master = -1;
   const long long forked = NowNs();
   const pid_t pid = forkpty(&master, nullptr, nullptr, &size);

@@ -33,13 +33,22 @@
 #include <cwchar>
 #include <optional>
 
-#include "platform/cp437.h"
-#include "platform/keydecoder.h"
+#include "pc/cp437.h"
+#include "pc/keydecoder.h"
 #include "platform/signals.h"
 
 extern char** environ;
 
 namespace platform {
+
+using pc::Cell;
+using pc::Cells;
+using pc::KeyDecoder;
+using pc::Millis;
+using pc::PcKey;
+using pc::ScreenCols;
+using pc::ScreenRows;
+using pc::SessionEnded;
 
 namespace {
 
@@ -183,7 +192,6 @@ struct TerminalBackend::Impl {
   bool Restored = false;     // given back for good
   bool HungUp = false;       // the terminal is gone
   bool Terminating = false;
-  std::function<void(int)> TerminateHook;
 
   void Open();
   void SetupColours();
@@ -195,7 +203,7 @@ struct TerminalBackend::Impl {
   void Resize();
   void Service();
   void Suspend();
-  [[noreturn]] void Terminate(int sig);
+  [[noreturn]] void Terminate(int sig);  // throws SessionEnded
   short Wait(int fd, Millis timeout);  // polls fd (if >= 0) and the signal pipe; fd's events
 };
 
@@ -334,7 +342,7 @@ void TerminalBackend::Impl::SetupColours() {
 void TerminalBackend::Impl::SetupGlyphs() {
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<std::uint8_t>(code);
-    const char32_t glyph = Cp437ToUnicode(c);
+    const char32_t glyph = pc::Cp437ToUnicode(c);
     std::array<wchar_t, 2> text{static_cast<wchar_t>(glyph), L'\0'};
     attr_t bits = A_NORMAL;
     if (!Utf8 && glyph >= 0x80) {
@@ -448,12 +456,7 @@ void TerminalBackend::Impl::Terminate(int sig) {
     signals::SetCrashRestores(false);
   }
   Terminating = true;
-  if (TerminateHook) TerminateHook(sig);
-  LeaveModes();
-  Restored = true;
-  signals::Uninstall();
-  std::fflush(nullptr);
-  std::exit(1);
+  throw SessionEnded{sig, sig == SIGHUP};
 }
 
 void TerminalBackend::Impl::Service() {
@@ -609,7 +612,5 @@ void TerminalBackend::Restore() {
   t.LeaveModes();
   signals::Uninstall();
 }
-
-void TerminalBackend::SetTerminateHook(std::function<void(int)> hook) { impl_->TerminateHook = std::move(hook); }
 
 }  // namespace platform

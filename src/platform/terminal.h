@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
+#include "pc/backend.h"
 
 namespace platform {
 
@@ -25,26 +25,19 @@ class TerminalError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class TerminalBackend final : public Backend {
+class TerminalBackend final : public pc::Backend {
  public:
   TerminalBackend();
   ~TerminalBackend() override;
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
-  void Present(const Cells& cells, int col, int row) override;
-  PcKey ReadKey() override;
+  void Present(const pc::Cells& cells, int col, int row) override;
+  pc::PcKey ReadKey() override;
   void Bell() override;
   void Sleep(int ms) override;
   void RunProgram(const std::vector<std::string>& argv) override;
   void Restore() override;
-
-  // Runs when SIGTERM, SIGINT or SIGHUP ends the program (or the terminal goes
-  // away, given as SIGHUP), at the next wait, with the signal's number; the
-  // terminal is still set up, except after a hangup. When it returns (or
-  // with no hook) the terminal is given back, if it is still there, and the
-  // process exits with code 1. It must not read keys.
-  void SetTerminateHook(std::function<void(int signal)> hook);
 
  private:
   struct Impl;

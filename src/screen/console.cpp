@@ -6,9 +6,9 @@
 
 namespace screen {
 
-platform::Cells ScreenCells;
+pc::Cells ScreenCells;
 Point ViewMin{0, 0};
-Point ViewMax{platform::ScreenCols - 1, platform::ScreenRows - 1};
+Point ViewMax{pc::ScreenCols - 1, pc::ScreenRows - 1};
 std::uint8_t CurAttr = 7;
 std::uint8_t StartAttr = 7;
 bool SnowCheck = false;
@@ -47,7 +47,7 @@ void LineFeed() {
 void Put(std::uint8_t c) {
   switch (c) {
     case 7:
-      platform::Current().Bell();
+      pc::Current().Bell();
       break;
     case 8:
       if (CursorX > ViewMin.Col) --CursorX;
@@ -69,8 +69,8 @@ void Put(std::uint8_t c) {
 
 }  // namespace
 
-platform::Cell& CellAt(int col, int row) {
-  return ScreenCells[static_cast<std::size_t>(row * platform::ScreenCols + col)];
+pc::Cell& CellAt(int col, int row) {
+  return ScreenCells[static_cast<std::size_t>(row * pc::ScreenCols + col)];
 }
 
 void SetupConsole() {
@@ -78,7 +78,7 @@ void SetupConsole() {
   StartAttr = FreshScreenAttr & 0x7F;
   CurAttr = StartAttr;
   ViewMin = {0, 0};
-  ViewMax = {platform::ScreenCols - 1, platform::ScreenRows - 1};
+  ViewMax = {pc::ScreenCols - 1, pc::ScreenRows - 1};
   CursorX = CursorY = 0;
   ScanPending = false;
   PreviousLine.clear();
@@ -91,8 +91,8 @@ void SetupConsole() {
 void EnsureTextMode() {}
 
 void SetView(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2) {
-  if (x1 > x2 || y1 > y2 || x1 == 0 || y1 == 0 || x2 > platform::ScreenCols ||
-      y2 > platform::ScreenRows)
+  if (x1 > x2 || y1 > y2 || x1 == 0 || y1 == 0 || x2 > pc::ScreenCols ||
+      y2 > pc::ScreenRows)
     return;
   ViewMin = {static_cast<std::uint8_t>(x1 - 1), static_cast<std::uint8_t>(y1 - 1)};
   ViewMax = {static_cast<std::uint8_t>(x2 - 1), static_cast<std::uint8_t>(y2 - 1)};
@@ -139,7 +139,7 @@ void NewLine() {
   Put(10);
 }
 
-void Present() { platform::Current().Present(ScreenCells, CursorX, CursorY); }
+void Present() { pc::Current().Present(ScreenCells, CursorX, CursorY); }
 
 std::uint8_t ReadKeyCode() {
   if (ScanPending) {
@@ -147,7 +147,7 @@ std::uint8_t ReadKeyCode() {
     return PendingScan;
   }
   Present();
-  platform::PcKey key = platform::Current().ReadKey();
+  pc::PcKey key = pc::Current().ReadKey();
   if (key.Char == 0) {
     PendingScan = key.Scan;
     ScanPending = true;
@@ -208,7 +208,7 @@ std::uint8_t ReadChar() {
 }
 
 void StartTone(int hz) {
-  if (hz > 18) platform::Current().Bell();
+  if (hz > 18) pc::Current().Bell();
 }
 
 void StopTone() {}
@@ -216,7 +216,12 @@ void StopTone() {}
 void WaitMs(int ms) {
   if (ms <= 0) return;
   Present();
-  platform::Current().Sleep(ms);
+  pc::Current().Sleep(ms);
+}
+
+void RunProgram(const std::vector<std::string>& argv) {
+  Present();
+  pc::Current().RunProgram(argv);
 }
 
 }  // namespace screen

@@ -10,8 +10,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "platform/backend.h"
+#include "pc/backend.h"
 
 namespace screen {
 
@@ -20,7 +21,7 @@ struct Point {
   std::uint8_t Row;  // 0-based screen row
 };
 
-extern platform::Cells ScreenCells;
+extern pc::Cells ScreenCells;
 extern Point ViewMin;
 extern Point ViewMax;
 extern std::uint8_t CurAttr;
@@ -32,7 +33,7 @@ extern bool BreakCheck;
 inline constexpr std::size_t KeyboardLine = 126;
 
 // The cell at a 0-based screen column and row.
-platform::Cell& CellAt(int col, int row);
+pc::Cell& CellAt(int col, int row);
 
 // Start-up: the mode record, StartAttr, a full-screen viewport, BreakCheck on.
 void SetupConsole();
@@ -63,5 +64,8 @@ std::uint8_t ReadChar();
 void StartTone(int hz);
 void StopTone();
 void WaitMs(int ms);
+// Runs a program (argv[0], found as the backend finds programs) and waits
+// for it to end, the screen shown first. Failures are not reported.
+void RunProgram(const std::vector<std::string>& argv);
 
 }  // namespace screen

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "platform/runerror.h"
+#include "pc/runerror.h"
 
 namespace screen {
 
@@ -56,13 +56,13 @@ void RestoreScreenState(const ScreenState& state) {
 
 void PutText(std::uint8_t col, std::uint8_t row, std::string_view text, std::uint8_t attr) {
   PutCells(col, row, text.size(), [&](std::size_t i) {
-    return platform::Cell{static_cast<std::uint8_t>(text[i]), attr};
+    return pc::Cell{static_cast<std::uint8_t>(text[i]), attr};
   });
 }
 
 void PutRun(std::uint8_t col, std::uint8_t row, std::uint8_t count, std::uint8_t c,
             std::uint8_t attr) {
-  PutCells(col, row, count, [&](std::size_t) { return platform::Cell{c, attr}; });
+  PutCells(col, row, count, [&](std::size_t) { return pc::Cell{c, attr}; });
 }
 
 void FillView(std::uint8_t c, std::uint8_t attr) {
@@ -70,13 +70,13 @@ void FillView(std::uint8_t c, std::uint8_t attr) {
     for (int x = ViewMin.Col; x <= ViewMax.Col; ++x) CellAt(x, r) = {c, attr};
 }
 
-void SaveViewCells(std::vector<platform::Cell>& buffer) {
+void SaveViewCells(std::vector<pc::Cell>& buffer) {
   buffer.clear();
   for (int r = ViewMin.Row; r <= ViewMax.Row; ++r)
     for (int x = ViewMin.Col; x <= ViewMax.Col; ++x) buffer.push_back(CellAt(x, r));
 }
 
-void RestoreViewCells(const std::vector<platform::Cell>& buffer) {
+void RestoreViewCells(const std::vector<pc::Cell>& buffer) {
   std::size_t i = 0;
   for (int r = ViewMin.Row; r <= ViewMax.Row; ++r)
     for (int x = ViewMin.Col; x <= ViewMax.Col && i < buffer.size(); ++x) CellAt(x, r) = buffer[i++];
@@ -140,7 +140,7 @@ void OpenWindow(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t 
     TopWindow = std::move(rec);
     ++WindowCount;
   } catch (const std::bad_alloc&) {
-    platform::RunError(platform::HeapExhausted, platform::SiteOpenWindow);
+    throw pc::RunError{pc::HeapExhausted, pc::SiteOpenWindow};
   }
 }
 

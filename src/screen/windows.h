@@ -30,7 +30,7 @@ struct ScreenState {
 struct WindowRec {
   std::unique_ptr<WindowRec> Next;
   ScreenState State;
-  std::vector<platform::Cell> Cells;  // what lay under the whole rectangle
+  std::vector<pc::Cell> Cells;  // what lay under the whole rectangle
   std::string Title;
   std::uint8_t TitleAttr;
   std::uint8_t FrameAttr;
@@ -54,8 +54,8 @@ void PutText(std::uint8_t col, std::uint8_t row, std::string_view text, std::uin
 void PutRun(std::uint8_t col, std::uint8_t row, std::uint8_t count, std::uint8_t c,
             std::uint8_t attr);
 void FillView(std::uint8_t c, std::uint8_t attr);
-void SaveViewCells(std::vector<platform::Cell>& buffer);
-void RestoreViewCells(const std::vector<platform::Cell>& buffer);
+void SaveViewCells(std::vector<pc::Cell>& buffer);
+void RestoreViewCells(const std::vector<pc::Cell>& buffer);
 std::uint16_t ViewCellBytes();
 void FrameView(std::string_view title, const FrameChars& frame, std::uint8_t titleAttr,
                std::uint8_t frameAttr);

@@ -11,15 +11,15 @@
 #include <span>
 #include <vector>
 
-#include "platform/keydecoder.h"
+#include "pc/keydecoder.h"
 
 namespace fuzzcheck {
 
 namespace {
 
-using platform::KeyDecoder;
-using platform::Millis;
-using platform::PcKey;
+using pc::KeyDecoder;
+using pc::Millis;
+using pc::PcKey;
 
 bool KnownScan(std::uint8_t scan) {
   if (scan == 0 || scan == 3 || scan == 14) return true;  // 3: Ctrl-@, the NUL key

@@ -12,19 +12,19 @@
 #include <string>
 #include <system_error>
 
-#include "core/editor.h"
-#include "core/mainprog.h"
-#include "platform/script.h"
+#include "editor/editor.h"
+#include "program/mainprog.h"
+#include "script.h"
 #include "screen/windows.h"
 
 namespace fuzzcheck {
 
 namespace {
 
-using platform::Cells;
+using pc::Cells;
 
-std::vector<platform::PcKey> KeysOf(const std::uint8_t* data, std::size_t size) {
-  std::vector<platform::PcKey> keys;
+std::vector<pc::PcKey> KeysOf(const std::uint8_t* data, std::size_t size) {
+  std::vector<pc::PcKey> keys;
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] == '/') continue;
     if (data[i] == 0 && i + 1 < size)
@@ -135,16 +135,16 @@ class ScratchFolder {
 
 std::string CheckProgram(const std::uint8_t* data, std::size_t size) {
   ScratchFolder scratch;
-  platform::ScriptBackend backend(KeysOf(data, size));
+  script::ScriptBackend backend(KeysOf(data, size));
   backend.KeepFrames = false;
   backend.KeepEvents = false;
   Checker checker;
   std::size_t total = backend.Keys.size();
   backend.BeforeRead = [&] { checker.AtRead(total - backend.Keys.size()); };
-  platform::SetBackend(&backend);
+  pc::SetBackend(&backend);
   try {
     core::MainProgram();
-  } catch (const platform::ScriptEnd&) {
+  } catch (const script::ScriptEnd&) {
   }
   return checker.Error;
 }

@@ -16,7 +16,7 @@
 // Options: --job        take the terminal in a process group of its own (so a
 //                       stop signal really stops it)
 //          --pidfile F  write the process id to F
-//          --hook F     on SIGTERM/SIGHUP, append "hook <signal>" to F
+//          --hook F     when SIGTERM/SIGHUP ends it, append "hook <signal>" to F
 //          --run PROG ARGS...  the program F8 runs (the rest of the arguments)
 #include <signal.h>
 #include <unistd.h>
@@ -29,20 +29,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/pckeys.h"
+#include "pc/pckeys.h"
 #include "platform/terminal.h"
 
 namespace {
 
-using platform::Cell;
-using platform::PcKey;
+using pc::Cell;
+using pc::PcKey;
 
-constexpr int Cols = platform::ScreenCols;
+constexpr int Cols = pc::ScreenCols;
 
 struct Screen {
-  platform::Cells Cells{};
+  pc::Cells Cells{};
   void Put(int col, int row, std::uint8_t ch, std::uint8_t attr) {
-    if (col < 0 || col >= Cols || row < 0 || row >= platform::ScreenRows) return;
+    if (col < 0 || col >= Cols || row < 0 || row >= pc::ScreenRows) return;
     Cells[static_cast<std::size_t>(row * Cols + col)] = Cell{ch, attr};
   }
   void Text(int col, int row, const std::string& text, std::uint8_t attr) {
@@ -74,7 +74,7 @@ constexpr char SingleFrame[7] = {'\xDA', '\xBF', '\xC0', '\xD9', '\xC4', '\xB3',
 
 Screen Base() {
   Screen s;
-  for (int r = 0; r < platform::ScreenRows; ++r) s.Fill(r, 0x07);
+  for (int r = 0; r < pc::ScreenRows; ++r) s.Fill(r, 0x07);
   s.Fill(0, 0x71);
   s.Text(1, 0, "Nucleopad terminal probe", 0x71);
   for (int code = 0; code < 256; ++code) s.Put(code % 32, 1 + code / 32, static_cast<std::uint8_t>(code), 0x07);
@@ -121,8 +121,7 @@ int main(int argc, char** argv) {
 
   try {
     platform::TerminalBackend backend;
-    if (!hookFile.empty())
-      backend.SetTerminateHook([&](int sig) { std::ofstream(hookFile, std::ios::app) << "hook " << sig << "\n"; });
+    try {
     const Screen base = Base();
     std::deque<std::string> log;
     std::string status = "ready";
@@ -177,6 +176,10 @@ int main(int argc, char** argv) {
         backend.Bell();
         status = "bell " + std::to_string(++bells);
       }
+    }
+    } catch (const pc::SessionEnded& end) {
+      if (!hookFile.empty()) std::ofstream(hookFile, std::ios::app) << "hook " << end.Signal << "\n";
+      return 1;
     }
     backend.Restore();
   } catch (const platform::TerminalError& e) {

@@ -1,20 +1,20 @@
 // Typing bases: stored, echoed, shown, spoken, and the ticks.
 #include <gtest/gtest.h>
 
-#include "core/editor.h"
+#include "editor/editor.h"
 #include "harness.h"
-#include "panel/speech.h"
+#include "commands/panel/speech.h"
 #include "screen/windows.h"
 
 namespace {
 
 using harness::DefaultStart;
-using platform::KeyLeft;
-using platform::KeyRight;
-using platform::PcKey;
-using platform::Script;
-using platform::TypeText;
-using Kind = platform::ScriptBackend::EventKind;
+using script::KeyLeft;
+using script::KeyRight;
+using pc::PcKey;
+using script::Script;
+using script::TypeText;
+using Kind = script::ScriptBackend::EventKind;
 
 std::vector<PcKey> Repeat(PcKey key, int n) { return std::vector<PcKey>(static_cast<std::size_t>(n), key); }
 
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"SpaceBar", TypeText(" A "), 2, 2, 0, "A     "},
         EntryCase{"AnyCharacter", TypeText("a1*;\x7f\xe9"), 7, 7, 0, "a1*;\x7f\xe9"},
         EntryCase{"RefusedBeforeTheBuffer", Script({{KeyLeft}, TypeText("A")}), 0, 1, 1, "      "},
-        EntryCase{"RefusedFarBelow", Script({Repeat(platform::KeyUp, 2), TypeText("AC")}), -7, 1, 2, "      "}),
+        EntryCase{"RefusedFarBelow", Script({Repeat(script::KeyUp, 2), TypeText("AC")}), -7, 1, 2, "      "}),
     [](const auto& param) { return std::string(param.param.Name); });
 
 TEST(Entry, CapacityTickAtPosition9000) {
@@ -90,7 +90,7 @@ TEST(Entry, TheLastCellOfTheBufferAndBeyond) {
 // large letter before the speech program starts.
 TEST(Entry, ShownBeforeItIsSpoken) {
   harness::Run run;
-  platform::Cells atSpeech{};
+  pc::Cells atSpeech{};
   run.Backend.Runner = [&](const std::vector<std::string>&) { atSpeech = run.Backend.Last.Screen; };
   harness::RunEditor(run, Script({DefaultStart(), TypeText("g")}));
   EXPECT_EQ(harness::RowText(atSpeech, 3, 8, 1), "g");

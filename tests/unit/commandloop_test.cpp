@@ -1,20 +1,20 @@
 // The command keys, the dispatch and the end of the program.
 #include <gtest/gtest.h>
 
-#include "core/editor.h"
-#include "core/mainprog.h"
+#include "editor/editor.h"
+#include "program/mainprog.h"
 #include "harness.h"
-#include "platform/pckeys.h"
+#include "pc/pckeys.h"
 #include "screen/windows.h"
 
 namespace {
 
 using harness::DefaultStart;
-using platform::Alt;
-using platform::Ch;
-using platform::Ext;
-using platform::PcKey;
-using platform::Script;
+using script::Alt;
+using script::Ch;
+using script::Ext;
+using pc::PcKey;
+using script::Script;
 
 TEST(ReadCommandKey, MapsExtendedKeysAndPassesCharacters) {
   struct KeyCase {
@@ -30,8 +30,8 @@ TEST(ReadCommandKey, MapsExtendedKeysAndPassesCharacters) {
       {Ext(0), 0},                     {Ch(27), 27},                   {Ch(3), 3},
       {Ch('a'), 'a'},                  {Ch(200), 200},                 {Ch(13), 13},
   };
-  platform::ScriptBackend backend;
-  platform::SetBackend(&backend);
+  script::ScriptBackend backend;
+  pc::SetBackend(&backend);
   screen::SetupConsole();
   for (const KeyCase& c : cases) {
     backend.Keys = {c.Key};
@@ -40,12 +40,12 @@ TEST(ReadCommandKey, MapsExtendedKeysAndPassesCharacters) {
 }
 
 TEST(CommandLoop, KeysThatAreNoCommandTickAndChangeNothing) {
-  std::vector<PcKey> idle = {Ch(13), Ch(9), Ch(8), Ext(platform::scan::Insert),
-                             Ext(platform::scan::Delete), Ext(14), Ch(14), Ch(25), Ch(1), Ch(0x1F),
-                             Ext(platform::scan::Home), Ext(platform::scan::End),
-                             Ext(platform::scan::PageUp), Ext(platform::scan::PageDown),
-                             Ext(platform::scan::F11), Ext(0)};
-  for (int f = 0; f < 10; ++f) idle.push_back(Ext(static_cast<std::uint8_t>(platform::scan::F1 + f)));
+  std::vector<PcKey> idle = {Ch(13), Ch(9), Ch(8), Ext(pc::scan::Insert),
+                             Ext(pc::scan::Delete), Ext(14), Ch(14), Ch(25), Ch(1), Ch(0x1F),
+                             Ext(pc::scan::Home), Ext(pc::scan::End),
+                             Ext(pc::scan::PageUp), Ext(pc::scan::PageDown),
+                             Ext(pc::scan::F11), Ext(0)};
+  for (int f = 0; f < 10; ++f) idle.push_back(Ext(static_cast<std::uint8_t>(pc::scan::F1 + f)));
   harness::Run before;
   harness::RunEditor(before, DefaultStart());
   harness::Run run;
@@ -59,12 +59,12 @@ TEST(CommandLoop, KeysThatAreNoCommandTickAndChangeNothing) {
 
 TEST(CommandLoop, ControlLettersMoveLikeTheArrows) {
   harness::Run arrows;
-  harness::RunEditor(arrows, Script({DefaultStart(), {platform::KeyDown, platform::KeyRight,
-                                                      platform::KeyRight, platform::KeyUp,
-                                                      platform::KeyDown, platform::KeyLeft}}));
+  harness::RunEditor(arrows, Script({DefaultStart(), {script::KeyDown, script::KeyRight,
+                                                      script::KeyRight, script::KeyUp,
+                                                      script::KeyDown, script::KeyLeft}}));
   std::int16_t pos = core::CurPos;
   harness::Run controls;
-  harness::RunEditor(controls, Script({DefaultStart(), platform::TypeText("\x18\x04\x04\x05\x18\x13")}));
+  harness::RunEditor(controls, Script({DefaultStart(), script::TypeText("\x18\x04\x04\x05\x18\x13")}));
   EXPECT_EQ(core::CurPos, pos);
   EXPECT_EQ(pos, 1 + 4 + 1);
   EXPECT_EQ(controls.Backend.Last.Col, arrows.Backend.Last.Col);
@@ -76,7 +76,7 @@ TEST(CommandLoop, SpaceBarDoesNothingAtAll) {
   harness::Run before;
   harness::RunEditor(before, DefaultStart());
   harness::Run run;
-  harness::RunEditor(run, Script({DefaultStart(), platform::TypeText("   ")}));
+  harness::RunEditor(run, Script({DefaultStart(), script::TypeText("   ")}));
   EXPECT_EQ(harness::Ticks(run.Backend), 0);
   EXPECT_EQ(run.Backend.Last.Screen, before.Backend.Last.Screen);
   EXPECT_EQ(core::CurPos, 1);
@@ -87,21 +87,21 @@ class Leaving : public ::testing::TestWithParam<PcKey> {};
 TEST_P(Leaving, EndsWithABlankScreenAndCodeZero) {
   harness::Run run;
   // The save prompt, if asked, gets an empty name: nothing is written.
-  harness::RunEditor(run, Script({DefaultStart(), platform::TypeText("ACG"), {GetParam()},
-                                  {platform::KeyEnter}}));
+  harness::RunEditor(run, Script({DefaultStart(), script::TypeText("ACG"), {GetParam()},
+                                  {script::KeyEnter}}));
   ASSERT_TRUE(run.Finished);
   EXPECT_EQ(run.ExitCode, 0);
-  for (const platform::Cell& cell : run.Backend.Last.Screen) ASSERT_EQ(cell, (platform::Cell{' ', 7}));
+  for (const pc::Cell& cell : run.Backend.Last.Screen) ASSERT_EQ(cell, (pc::Cell{' ', 7}));
   EXPECT_EQ(run.Backend.Last.Col, 0);
   EXPECT_EQ(run.Backend.Last.Row, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(SaveQuitKeys, Leaving, ::testing::Values(platform::KeyEsc, Alt('x')));
+INSTANTIATE_TEST_SUITE_P(SaveQuitKeys, Leaving, ::testing::Values(script::KeyEsc, Alt('x')));
 
 TEST(CommandLoop, WithNoWindowOpenOnlySaveAndQuitIsTaken) {
-  platform::ScriptBackend backend(Script({platform::TypeText("A"), {platform::KeyRight},
-                                          {platform::KeyEsc}, {platform::KeyEnter}}));
-  platform::SetBackend(&backend);
+  script::ScriptBackend backend(Script({script::TypeText("A"), {script::KeyRight},
+                                          {script::KeyEsc}, {script::KeyEnter}}));
+  pc::SetBackend(&backend);
   screen::SetupConsole();
   core::InitEditor();
   core::InitScreen();
@@ -110,7 +110,7 @@ TEST(CommandLoop, WithNoWindowOpenOnlySaveAndQuitIsTaken) {
   core::QuitFlag = false;
   try {
     core::CommandLoop();
-  } catch (const platform::ScriptEnd&) {
+  } catch (const script::ScriptEnd&) {
   }
   EXPECT_TRUE(core::QuitFlag);
   EXPECT_EQ(harness::Ticks(backend), 2);

@@ -6,21 +6,21 @@
 
 namespace {
 
-using platform::Ch;
-using platform::KeyEnter;
-using platform::ScriptBackend;
+using script::Ch;
+using script::KeyEnter;
+using script::ScriptBackend;
 using namespace screen;
 
 class Console : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::SetBackend(&backend);
+    pc::SetBackend(&backend);
     SetupConsole();
   }
   std::string Row(int row, int col, int count) {
     return harness::RowText(ScreenCells, row - 1, col - 1, count);
   }
-  void Keys(std::vector<platform::PcKey> keys) {
+  void Keys(std::vector<pc::PcKey> keys) {
     backend.Keys.insert(backend.Keys.end(), keys.begin(), keys.end());
   }
   ScriptBackend backend;
@@ -100,7 +100,7 @@ TEST_F(Console, ClearToLineEndAndForeground) {
 
 TEST_F(Console, ReadLineEditingKeys) {
   struct LineCase {
-    std::vector<platform::PcKey> Keys;
+    std::vector<pc::PcKey> Keys;
     std::size_t Max;
     std::string Line;
   };
@@ -111,7 +111,7 @@ TEST_F(Console, ReadLineEditingKeys) {
       {{Ch('a'), Ch('b'), Ch(19), KeyEnter}, 5, "a"},  // Ctrl-S erases too
       {{Ch('a'), Ch('b'), Ch(27), Ch('z'), KeyEnter}, 5, "z"},
       {{Ch('a'), Ch('b'), Ch(1), KeyEnter}, 5, ""},  // Ctrl-A erases all
-      {{Ch(9), platform::KeyUp, Ch('x'), platform::Alt('x'), KeyEnter}, 5, "x"},
+      {{Ch(9), script::KeyUp, Ch('x'), script::Alt('x'), KeyEnter}, 5, "x"},
   };
   for (const auto& c : cases) {
     Keys(c.Keys);
@@ -153,7 +153,7 @@ TEST_F(Console, ReadCharGivesTheFirstCharacterOr13) {
 }
 
 TEST_F(Console, ExtendedKeysGiveZeroThenTheScanCode) {
-  Keys({platform::KeyUp, Ch('a')});
+  Keys({script::KeyUp, Ch('a')});
   EXPECT_EQ(ReadKeyCode(), 0);
   EXPECT_EQ(ReadKeyCode(), 72);
   EXPECT_EQ(ReadKeyCode(), 'a');

@@ -1,4 +1,4 @@
-#include "core/convert.h"
+#include "editor/convert.h"
 
 #include <gtest/gtest.h>
 

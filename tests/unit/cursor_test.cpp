@@ -1,20 +1,20 @@
 // The cursor commands at every edge of the Sequence window, and the gutter.
 #include <gtest/gtest.h>
 
-#include "core/cursor.h"
-#include "core/editor.h"
+#include "commands/core/cursor.h"
+#include "editor/editor.h"
 #include "harness.h"
 #include "screen/console.h"
 #include "screen/windows.h"
 
 namespace {
 
-using platform::KeyDown;
-using platform::KeyLeft;
-using platform::KeyRight;
-using platform::KeyUp;
-using platform::PcKey;
-using platform::Script;
+using script::KeyDown;
+using script::KeyLeft;
+using script::KeyRight;
+using script::KeyUp;
+using pc::PcKey;
+using script::Script;
 
 std::vector<PcKey> Repeat(PcKey key, int n) { return std::vector<PcKey>(static_cast<std::size_t>(n), key); }
 
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
 // With the window opened 10 wide and the width then lowered to 4, Right wraps
 // at column 8 and Left goes to column 4 of the row above.
 TEST(CursorMoves, AfterTheWidthWasLowered) {
-  auto lowered = Script({harness::Answers({"", "10", "", ""}), {platform::Alt('o')},
+  auto lowered = Script({harness::Answers({"", "10", "", ""}), {script::Alt('o')},
                          harness::Answers({"", "4", "", ""})});
   struct Case {
     std::vector<PcKey> Keys;
@@ -92,7 +92,7 @@ class Gutter : public ::testing::Test {
     core::CurPos = static_cast<std::int16_t>(pos);
     core::RedrawGutter();
   }
-  platform::ScriptBackend backend;
+  script::ScriptBackend backend;
 };
 
 TEST_F(Gutter, OnlyTheLastCellOfALineRedraws) {
@@ -141,7 +141,7 @@ TEST_F(Gutter, LongListsGiveThePictureOfWritingEveryNumber) {
       int pos = lines * width;
       if (pos > 10000 || pos < 1) continue;
       Redraw(width, pos);
-      const platform::Cells fast = screen::ScreenCells;
+      const pc::Cells fast = screen::ScreenCells;
       // The same by the plain rule: a line end, then every number and its line end.
       core::OpenGutterWindow();
       screen::NewLine();

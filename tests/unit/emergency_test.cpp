@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/editor.h"
-#include "files/emergency.h"
+#include "editor/editor.h"
+#include "commands/files/emergency.h"
 #include "harness.h"
 
 namespace {
@@ -36,7 +36,7 @@ class Emergency : public ::testing::Test {
     oldHome_ = home ? home : "";
     ::setenv("HOME", (root_ / "home").c_str(), 1);
     // Three bases typed at width 4, not saved.
-    harness::RunEditor(run_, platform::Script({harness::Answers({"Q", "", "", ""}), platform::TypeText("ACG")}));
+    harness::RunEditor(run_, script::Script({harness::Answers({"Q", "", "", ""}), script::TypeText("ACG")}));
   }
   void TearDown() override {
     fs::current_path(old_);
@@ -76,10 +76,10 @@ TEST_F(Emergency, FallsBackToTheHomeFolder) {
 TEST_F(Emergency, TypingAndReplacingMarkTheSequenceUnsavedAndASaveClearsIt) {
   EXPECT_TRUE(core::Unsaved);
   harness::Run run;
-  harness::RunEditor(run, platform::Script({harness::Answers({"Q", "", "", ""}), platform::TypeText("A"),
-                                            {platform::Alt('s')}, harness::Answers({"kept.seq", ""})}));
+  harness::RunEditor(run, script::Script({harness::Answers({"Q", "", "", ""}), script::TypeText("A"),
+                                            {script::Alt('s')}, harness::Answers({"kept.seq", ""})}));
   EXPECT_FALSE(core::Unsaved);
-  harness::RunEditor(run, platform::Script({harness::Answers({"Q", "", "", ""}), {platform::Alt('r')},
+  harness::RunEditor(run, script::Script({harness::Answers({"Q", "", "", ""}), {script::Alt('r')},
                                             harness::Answers({"3", "T"})}));
   EXPECT_TRUE(core::Unsaved);
 }

@@ -1,18 +1,18 @@
 // The form dialog: its screen, every kind of answer, and how long a choice lasts.
 #include <gtest/gtest.h>
 
-#include "core/editor.h"
+#include "editor/editor.h"
 #include "harness.h"
 #include "screen/windows.h"
 
 namespace {
 
 using harness::DefaultStart;
-using platform::Alt;
-using platform::KeyEnter;
-using platform::PcKey;
-using platform::Script;
-using platform::TypeText;
+using script::Alt;
+using script::KeyEnter;
+using pc::PcKey;
+using script::Script;
+using script::TypeText;
 
 std::vector<PcKey> ChooseForm(const std::string& answer) {
   return Script({{Alt('f')}, TypeText(answer), {KeyEnter}});

@@ -2,18 +2,18 @@
 // replacement of one cell.
 #include <gtest/gtest.h>
 
-#include "browse/fullread.h"
-#include "core/editor.h"
+#include "commands/browse/fullread.h"
+#include "editor/editor.h"
 #include "harness.h"
 #include "screen/windows.h"
 
 namespace {
 
-using platform::Alt;
-using platform::KeyEnter;
-using platform::PcKey;
-using platform::Script;
-using platform::TypeText;
+using script::Alt;
+using script::KeyEnter;
+using pc::PcKey;
+using script::Script;
+using script::TypeText;
 
 const std::string Typed = "ACGTACGTACGTAC";  // fourteen bases, LineWidth 4
 
@@ -31,7 +31,7 @@ std::vector<PcKey> Lines(const std::vector<std::string>& lines) {
 }
 
 // Row r (1 to 19) of the FullRead window's interior.
-std::string Row(const platform::Cells& cells, int r) { return harness::RowText(cells, r + 2, 40, 9); }
+std::string Row(const pc::Cells& cells, int r) { return harness::RowText(cells, r + 2, 40, 9); }
 
 TEST(FullRead, FirstPageListsTwelveCellsWithSeparators) {
   harness::Run run;

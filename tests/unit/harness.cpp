@@ -6,24 +6,24 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/mainprog.h"
-#include "platform/cp437.h"
+#include "program/mainprog.h"
+#include "pc/cp437.h"
 #include "screen/windows.h"
 
 namespace harness {
 
 void RunEditor(Run& run, std::vector<PcKey> keys) {
   run.Backend.Keys.assign(keys.begin(), keys.end());
-  platform::SetBackend(&run.Backend);
+  pc::SetBackend(&run.Backend);
   try {
     run.ExitCode = core::MainProgram();
     run.Finished = true;
-  } catch (const platform::ScriptEnd&) {
+  } catch (const script::ScriptEnd&) {
   }
 }
 
-void FreshScreen(platform::ScriptBackend& backend) {
-  platform::SetBackend(&backend);
+void FreshScreen(script::ScriptBackend& backend) {
+  pc::SetBackend(&backend);
   screen::SetupConsole();
   screen::TopWindow.reset();
   screen::WindowCount = 0;
@@ -34,9 +34,9 @@ std::vector<PcKey> DefaultStart() { return Answers({"", "", "", ""}); }
 std::vector<PcKey> Answers(std::vector<std::string> answers) {
   std::vector<PcKey> keys;
   for (const std::string& a : answers) {
-    auto typed = platform::TypeText(a);
+    auto typed = script::TypeText(a);
     keys.insert(keys.end(), typed.begin(), typed.end());
-    keys.push_back(platform::KeyEnter);
+    keys.push_back(script::KeyEnter);
   }
   return keys;
 }
@@ -58,14 +58,14 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 }  // namespace
 
-std::string RowText(const platform::Cells& cells, int row, int col, int count) {
+std::string RowText(const pc::Cells& cells, int row, int col, int count) {
   std::string out;
   for (int c = col; c < col + count; ++c)
-    AppendUtf8(out, platform::Cp437ToUnicode(cells[static_cast<std::size_t>(row * 80 + c)].Char));
+    AppendUtf8(out, pc::Cp437ToUnicode(cells[static_cast<std::size_t>(row * 80 + c)].Char));
   return out;
 }
 
-std::string DumpScreen(const platform::Cells& cells) {
+std::string DumpScreen(const pc::Cells& cells) {
   std::string out;
   for (int r = 0; r < 25; ++r) {
     out += RowText(cells, r);
@@ -82,7 +82,7 @@ std::string DumpScreen(const platform::Cells& cells) {
 
 std::filesystem::path SourceDir() { return std::filesystem::path(NUCLEOPAD_SOURCE_DIR); }
 
-::testing::AssertionResult MatchesFixture(const platform::Cells& cells, const std::string& name) {
+::testing::AssertionResult MatchesFixture(const pc::Cells& cells, const std::string& name) {
   std::filesystem::path path = SourceDir() / "tests" / "fixtures" / (name + ".screen");
   std::string actual = DumpScreen(cells);
   if (const char* update = std::getenv("NUCLEOPAD_UPDATE_FIXTURES"); update && *update == '1') {
@@ -97,13 +97,13 @@ std::filesystem::path SourceDir() { return std::filesystem::path(NUCLEOPAD_SOURC
   return ::testing::AssertionFailure() << "screen differs from " << path << "\nactual:\n" << actual;
 }
 
-int Ticks(const platform::ScriptBackend& backend) {
+int Ticks(const script::ScriptBackend& backend) {
   int ticks = 0;
   const auto& e = backend.Events;
   for (std::size_t i = 0; i + 1 < e.size(); ++i)
-    if (e[i].Kind == platform::ScriptBackend::EventKind::Bell &&
-        e[i + 1].Kind == platform::ScriptBackend::EventKind::Present &&
-        i + 2 < e.size() && e[i + 2].Kind == platform::ScriptBackend::EventKind::Sleep &&
+    if (e[i].Kind == script::ScriptBackend::EventKind::Bell &&
+        e[i + 1].Kind == script::ScriptBackend::EventKind::Present &&
+        i + 2 < e.size() && e[i + 2].Kind == script::ScriptBackend::EventKind::Sleep &&
         e[i + 2].Ms == 25)
       ++ticks;
   return ticks;

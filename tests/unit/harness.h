@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/script.h"
+#include "script.h"
 
 namespace harness {
 
-using platform::PcKey;
+using pc::PcKey;
 
 struct Run {
-  platform::ScriptBackend Backend;
+  script::ScriptBackend Backend;
   bool Finished = false;  // the program ended by itself (not by running out of keys)
   int ExitCode = -1;
 };
@@ -25,23 +25,23 @@ struct Run {
 void RunEditor(Run& run, std::vector<PcKey> keys);
 
 // A fresh console on this backend with no window open, for tests of single parts.
-void FreshScreen(platform::ScriptBackend& backend);
+void FreshScreen(script::ScriptBackend& backend);
 
 // The start-up answers: Enter at each of the four option prompts.
 std::vector<PcKey> DefaultStart();
 // Four answers, each followed by Enter.
 std::vector<PcKey> Answers(std::vector<std::string> answers);
 
-std::string DumpScreen(const platform::Cells& cells);
+std::string DumpScreen(const pc::Cells& cells);
 // One row's characters as UTF-8 (0-based screen row), or part of it.
-std::string RowText(const platform::Cells& cells, int row, int col = 0, int count = 80);
+std::string RowText(const pc::Cells& cells, int row, int col = 0, int count = 80);
 
 // Compares a screen against tests/fixtures/<name>.screen; with
 // NUCLEOPAD_UPDATE_FIXTURES=1 writes the fixture instead.
-::testing::AssertionResult MatchesFixture(const platform::Cells& cells, const std::string& name);
+::testing::AssertionResult MatchesFixture(const pc::Cells& cells, const std::string& name);
 
 // How many error ticks (a bell followed by a 25 ms wait) were recorded.
-int Ticks(const platform::ScriptBackend& backend);
+int Ticks(const script::ScriptBackend& backend);
 
 std::filesystem::path SourceDir();
 

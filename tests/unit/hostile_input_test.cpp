@@ -2,14 +2,14 @@
 // result and loses nothing.
 #include <gtest/gtest.h>
 
-#include "core/editor.h"
+#include "editor/editor.h"
 #include "fuzz/program_check.h"
 #include "harness.h"
 
 namespace {
 
-using platform::Script;
-using platform::TypeText;
+using script::Script;
+using script::TypeText;
 
 std::string Pasted(std::size_t n) {
   std::string s;

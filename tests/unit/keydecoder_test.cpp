@@ -1,18 +1,18 @@
 // The key decoder: byte strings as terminals send them against the PC keys
 // they must give, the escape delay, broken UTF-8 and unknown sequences.
-#include "platform/keydecoder.h"
+#include "pc/keydecoder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/pckeys.h"
+#include "pc/pckeys.h"
 
 namespace {
 
-using platform::KeyDecoder;
-using platform::PcKey;
+using pc::KeyDecoder;
+using pc::PcKey;
 
 constexpr PcKey C(int c) { return PcKey{static_cast<std::uint8_t>(c), 0}; }
 constexpr PcKey X(int scan) { return PcKey{0, static_cast<std::uint8_t>(scan)}; }
@@ -109,7 +109,7 @@ TEST(KeyDecoder, AltKeys) {
   };
   Check(cases);
   for (char c = 'a'; c <= 'z'; ++c)
-    EXPECT_EQ(KeyDecoder::DecodeAll(std::string("\x1b") + c), std::vector<PcKey>{X(platform::LetterScanCode(c))}) << c;
+    EXPECT_EQ(KeyDecoder::DecodeAll(std::string("\x1b") + c), std::vector<PcKey>{X(pc::LetterScanCode(c))}) << c;
 }
 
 TEST(KeyDecoder, CursorAndEditingKeys) {

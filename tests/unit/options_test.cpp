@@ -1,14 +1,14 @@
 // The options dialog: every answer and what it leaves behind.
 #include <gtest/gtest.h>
 
-#include "core/editor.h"
+#include "editor/editor.h"
 #include "harness.h"
 #include "screen/windows.h"
 
 namespace {
 
 using harness::Answers;
-using platform::Script;
+using script::Script;
 
 struct OptionCase {
   std::vector<std::string> Typed;  // Speak, Window, Speed, Volume
@@ -51,13 +51,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OptionDialog, AsksAgainWithFixedDefaultLines) {
   harness::Run run;
-  harness::RunEditor(run, Script({Answers({"Q", "10", "99", "7"}), {platform::Alt('o')}, Answers({"", "", ""})}));
+  harness::RunEditor(run, Script({Answers({"Q", "10", "99", "7"}), {script::Alt('o')}, Answers({"", "", ""})}));
   // Asked again, it shows the same fixed default lines, not the current values.
   EXPECT_EQ(harness::RowText(run.Backend.Last.Screen, 9, 55, 20), "Default Speak  =   Y");
   EXPECT_EQ(harness::RowText(run.Backend.Last.Screen, 10, 55, 20), "Default Window =   4");
   EXPECT_EQ(harness::RowText(run.Backend.Last.Screen, 16, 55, 20), "Assign  Volume ==>  ");
   EXPECT_EQ(run.Backend.Last.Col, 75);
-  harness::RunEditor(run, Script({Answers({"Q", "10", "99", "7"}), {platform::Alt('o')}, Answers({"", "", "", ""})}));
+  harness::RunEditor(run, Script({Answers({"Q", "10", "99", "7"}), {script::Alt('o')}, Answers({"", "", "", ""})}));
   EXPECT_EQ(core::SpeakText, "Y");  // an empty answer is the default, not the previous value
   EXPECT_EQ(core::LineWidth, 4);
   EXPECT_EQ(core::SpeedText, "25");

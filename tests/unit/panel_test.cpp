@@ -1,11 +1,11 @@
 // The Base panel, the letter pictures and the logo.
 #include <gtest/gtest.h>
 
-#include "core/editor.h"
+#include "editor/editor.h"
 #include "harness.h"
-#include "panel/basepanel.h"
+#include "commands/panel/basepanel.h"
 #include "screen/windows.h"
-#include "startup/logo.h"
+#include "commands/startup/logo.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ class BasePanel : public ::testing::Test {
   }
   // Interior row r (1 to 9) of the Base window.
   std::string Interior(int r) { return harness::RowText(screen::ScreenCells, 8 + r, 55, 24); }
-  platform::ScriptBackend backend;
+  script::ScriptBackend backend;
 };
 
 TEST_F(BasePanel, ReadoutPlacesThePosition) {
@@ -117,7 +117,7 @@ TEST_F(BasePanel, PausesOnlyWhenSpeechIsOff) {
     backend.Events.clear();
     core::SpeakText = speak;
     panel::ShowBase('A');
-    auto sleeps = backend.EventsOf(platform::ScriptBackend::EventKind::Sleep);
+    auto sleeps = backend.EventsOf(script::ScriptBackend::EventKind::Sleep);
     if (std::string(speak) == "Q") {
       ASSERT_EQ(sleeps.size(), 1u);
       EXPECT_EQ(sleeps[0].Ms, 100);

@@ -7,16 +7,16 @@
 #include <new>
 #include <sstream>
 
-#include "core/mainprog.h"
-#include "platform/script.h"
+#include "program/mainprog.h"
+#include "script.h"
 
 namespace {
 
 // Keys run out as memory does.
-class ExhaustedBackend final : public platform::Backend {
+class ExhaustedBackend final : public pc::Backend {
  public:
-  void Present(const platform::Cells&, int, int) override {}
-  platform::PcKey ReadKey() override { throw std::bad_alloc(); }
+  void Present(const pc::Cells&, int, int) override {}
+  pc::PcKey ReadKey() override { throw std::bad_alloc(); }
   void Bell() override {}
   void Sleep(int) override {}
   void RunProgram(const std::vector<std::string>&) override {}
@@ -29,8 +29,8 @@ TEST(RunErrorDeathTest, HeapExhaustionEndsWithCode203AndTheReport) {
       {
         if (!std::freopen(out.c_str(), "w", stdout)) std::abort();
         ExhaustedBackend backend;
-        platform::SetBackend(&backend);
-        core::MainProgram();
+        pc::SetBackend(&backend);
+        std::exit(core::MainProgram());
       },
       ::testing::ExitedWithCode(203), "");
   std::ifstream in(out, std::ios::binary);

@@ -16,10 +16,10 @@
 #include <iterator>
 #include <sstream>
 
-#include "core/editor.h"
-#include "files/forms.h"
-#include "files/save.h"
-#include "files/writer.h"
+#include "editor/editor.h"
+#include "commands/files/forms.h"
+#include "commands/files/save.h"
+#include "platform/atomicfile.h"
 #include "harness.h"
 #include "screen/windows.h"
 
@@ -27,13 +27,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using harness::DefaultStart;
-using platform::Alt;
-using platform::Ch;
-using platform::KeyEnter;
-using platform::KeyEsc;
-using platform::PcKey;
-using platform::Script;
-using platform::TypeText;
+using script::Alt;
+using script::Ch;
+using script::KeyEnter;
+using script::KeyEsc;
+using pc::PcKey;
+using script::Script;
+using script::TypeText;
 
 // Bytes written as hexadecimal pairs, blanks between them ignored.
 std::string Hex(std::string_view pairs) {
@@ -135,7 +135,7 @@ std::vector<PcKey> ChooseForm(const std::string& answer) {
 }
 
 // Rows 1 to 9 of the Base window's interior.
-std::vector<std::string> BaseRows(const platform::Cells& cells) {
+std::vector<std::string> BaseRows(const pc::Cells& cells) {
   std::vector<std::string> rows;
   for (int r = 9; r <= 17; ++r) rows.push_back(harness::RowText(cells, r, 55, 24));
   return rows;
@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, SaveAndQuit, ::testing::Values(KeyEsc, Alt('x')))
 TEST(SaveCommand, AnExtendedKeyAtPressKeyIsTakenWhole) {
   Scratch scratch;
   harness::Run run;
-  harness::RunEditor(run, Script({WorkedStart(), SaveAs("seq.txt", platform::KeyUp), TypeText("T")}));
+  harness::RunEditor(run, Script({WorkedStart(), SaveAs("seq.txt", script::KeyUp), TypeText("T")}));
   EXPECT_EQ(core::SeqBuffer[6], 'T');
   EXPECT_EQ(core::SeqBuffer[7], ' ');
   EXPECT_EQ(core::CurPos, 8);
@@ -363,7 +363,7 @@ TEST_P(FailedSave, LosesNothingAndARetryWrites) {
 
   // The same run on: the key closes the message, the editor goes on with
   // everything as it was, and a second save-and-quit under a good name ends it.
-  harness::RunEditor(run, Script({WorkedStart(), SaveQuit(target, platform::KeyDown), {platform::KeyLeft},
+  harness::RunEditor(run, Script({WorkedStart(), SaveQuit(target, script::KeyDown), {script::KeyLeft},
                                   SaveQuit(scratch.Path() / "seq.txt")}));
   EXPECT_TRUE(run.Finished);
   EXPECT_EQ(run.ExitCode, 0);

@@ -1,7 +1,7 @@
 // The whole screen at the first command after start-up, cell for cell.
 #include <gtest/gtest.h>
 
-#include "core/editor.h"
+#include "editor/editor.h"
 #include "harness.h"
 #include "screen/windows.h"
 

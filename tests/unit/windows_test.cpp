@@ -19,14 +19,14 @@ class Windows : public ::testing::Test {
   std::string Row(int row, int col, int count) {
     return harness::RowText(ScreenCells, row - 1, col - 1, count);
   }
-  platform::ScriptBackend backend;
+  script::ScriptBackend backend;
 };
 
 TEST_F(Windows, CloseRestoresEveryCellAndTheConsoleState) {
   SetView(3, 3, 60, 20);
   MoveCursor(5, 6);
   CurAttr = 0x1F;
-  const platform::Cells before = ScreenCells;
+  const pc::Cells before = ScreenCells;
   OpenWindow(10, 5, 30, 12, "Lower", 112, 7);
   CurAttr = 2;
   ClearView();
@@ -89,7 +89,7 @@ TEST_F(Windows, NothingOpenMeansNothingHappens) {
   SetView(2, 2, 9, 9);
   MoveCursor(3, 4);
   CurAttr = 0x42;
-  const platform::Cells before = ScreenCells;
+  const pc::Cells before = ScreenCells;
   CloseWindow();
   DropWindow();
   SetWindowActive(true);
@@ -135,7 +135,7 @@ TEST_F(Windows, TitlesKeepTheirFirst63Characters) {
 
 TEST_F(Windows, CellWritesAreClippedToTheViewport) {
   SetView(11, 6, 20, 10);  // 10 columns, 5 rows
-  const platform::Cells before = ScreenCells;
+  const pc::Cells before = ScreenCells;
   PutText(0, 1, "x", 7);
   PutText(1, 0, "x", 7);
   PutText(11, 1, "x", 7);

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "pc/cp437.h"
 #include "device.h"
 #include "sound.h"
 
@@ -70,7 +70,7 @@ extern "C" __attribute__((visibility("default"))) audio_object* create_audio_dev
 
 std::string SpokenText(std::uint8_t code) {
   std::string text;
-  AppendUtf8(text, Small(platform::Cp437ToUnicode(code)));
+  AppendUtf8(text, Small(pc::Cp437ToUnicode(code)));
   return text;
 }
 
@@ -118,7 +118,7 @@ std::vector<std::int16_t> Speaker::Speak(std::uint8_t code, int rate) {
     // Only hexadecimal digits go into this markup, never the character itself.
     std::array<char, 80> text{};
     std::snprintf(text.data(), text.size(), "symbol <say-as interpret-as=\"characters\">%x</say-as>",
-                  static_cast<unsigned>(platform::Cp437ToUnicode(code)));
+                  static_cast<unsigned>(pc::Cp437ToUnicode(code)));
     espeak_ng_Synthesize(text.data(), std::strlen(text.data()) + 1, 0, POS_CHARACTER, 0,
                          espeakCHARS_UTF8 | espeakSSML, nullptr, nullptr);
   }

@@ -1,7 +1,7 @@
 // Reading the switches and their numbers.
 #include "switches.h"
 
-#include "core/convert.h"
+#include "editor/convert.h"
 
 #include <array>
 #include <cstdint>

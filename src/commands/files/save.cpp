@@ -1,0 +1,69 @@
+// The save command. Save-and-quit sets QuitFlag before anything else, so an
+// empty name is the way out without a file; a failed save clears it again,
+// so nothing typed is lost and the user can try another name.
+#include "commands/files/save.h"
+
+#include "editor/editor.h"
+#include "commands/files/forms.h"
+#include "platform/atomicfile.h"
+#include "commands/panel/basepanel.h"
+#include "screen/console.h"
+#include "screen/windows.h"
+
+namespace files {
+
+std::string FileName;
+
+namespace {
+
+constexpr std::size_t FileNameCapacity = 255;
+constexpr std::size_t BaseInteriorWidth = 24;
+
+WriteOutcome WriteSequence() {
+  std::string bytes = core::FormText == "1"
+                          ? SelfForm(core::SeqBuffer, core::EndPos, core::LineWidth, FileName)
+                          : PureForm(core::SeqBuffer, core::EndPos, core::LineWidth);
+  return WriteWholeFile(FileName, bytes, WriteMode::Replace);
+}
+
+// One line of the Base window; a line that fills the width has already
+// wrapped to the next row by itself.
+void WriteLine(std::string_view text) {
+  text = text.substr(0, BaseInteriorWidth);
+  screen::WriteText(text);
+  if (text.size() < BaseInteriorWidth) screen::NewLine();
+}
+
+// Any key closes the message: an extended key is taken whole, so its scan
+// code cannot reach the command loop as a base.
+void AwaitKey() {
+  if (screen::ReadKeyCode() == 0) screen::ReadKeyCode();
+}
+
+}  // namespace
+
+void SaveSequence(std::int16_t quit) {
+  if (quit == 1) core::QuitFlag = true;
+  panel::OpenBaseWindow();
+  screen::WriteText("Input FileName ====>   ");
+  screen::NewLine();
+  FileName = screen::ReadLine(FileNameCapacity);
+  if (!FileName.empty()) {
+    WriteOutcome outcome = WriteSequence();
+    screen::NewLine();
+    if (outcome.Ok()) {
+      core::Unsaved = false;
+      WriteLine("Save Done ...");
+    } else {
+      WriteLine("Save Failed ...");
+      WriteLine(outcome.Reason());
+      core::QuitFlag = false;
+    }
+    WriteLine("Press Key ...");
+    screen::NewLine();
+    AwaitKey();
+  }
+  screen::CloseWindow();
+}
+
+}  // namespace files

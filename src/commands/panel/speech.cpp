@@ -1,0 +1,42 @@
+// The speech program is started directly, found on PATH, with the words of
+// the speech command as its arguments. No shell stands between, so nothing
+// typed or answered can change what runs; the three characters a command
+// interpreter would take as redirection or a pipe are still never spoken, as
+// before.
+#include "commands/panel/speech.h"
+
+#include "editor/editor.h"
+#include "screen/console.h"
+
+namespace panel {
+
+std::string SpeechCommand(std::uint8_t ch) {
+  std::string command = "PLAYMODL    /V" + core::VolumeText + " /R" + core::SpeedText + " /S ";
+  command += static_cast<char>(ch);
+  return command.substr(0, SpeechCommandCapacity);
+}
+
+std::vector<std::string> SpeechArguments(const std::string& command) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < command.size()) {
+    if (command[i] == ' ') {
+      ++i;
+      continue;
+    }
+    std::size_t end = command.find(' ', i);
+    if (end == std::string::npos) end = command.size();
+    words.push_back(command.substr(i, end - i));
+    i = end;
+  }
+  return words;
+}
+
+void SpeakBase(std::uint8_t ch) {
+  if (core::SpeakText == "Q") return;
+  if (ch == '<' || ch == '>' || ch == '|') return;
+  std::vector<std::string> argv = SpeechArguments(SpeechCommand(ch));
+  screen::RunProgram(argv);
+}
+
+}  // namespace panel

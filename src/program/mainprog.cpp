@@ -1,0 +1,158 @@
+// The main program and its command loop: the only loop of the editor. Every
+// command runs to completion and closes what it opened, so the viewport,
+// cursor and attribute are back on the Sequence window at every key.
+#include "program/mainprog.h"
+
+#include <new>
+#include <string>
+
+#include "commands/browse/fullread.h"
+#include "commands/core/baseentry.h"
+#include "commands/core/cursor.h"
+#include "editor/editor.h"
+#include "commands/dialogs/form.h"
+#include "commands/dialogs/options.h"
+#include "commands/files/save.h"
+#include "commands/panel/basepanel.h"
+#include "pc/runerror.h"
+#include "screen/console.h"
+#include "screen/windows.h"
+#include "commands/startup/logo.h"
+
+namespace core {
+
+std::uint8_t CommandCode = 0;
+
+namespace {
+
+constexpr std::uint8_t BarAttr = 112;   // black on light grey
+constexpr std::uint8_t BrownFg = 6;     // the title and hot-key lines: brown on light grey
+constexpr std::uint8_t Shade = 177;     // medium shade
+constexpr std::uint8_t DoubleBar = 186;
+
+const std::string HotKeyLine =
+    "HotKey : Alt-O : Option  Alt-F : Format   Alt-S : Save      Alt-R :  Read  ";
+
+std::string TitleLine() {
+  std::string line(18, static_cast<char>(Shade));
+  line += static_cast<char>(DoubleBar);
+  line += " Nucleopad 1.0 Beta Test ";
+  line += static_cast<char>(DoubleBar);
+  line += std::string(35, static_cast<char>(Shade));
+  return line;
+}
+
+// The code an extended key's scan code stands for; 0 for keys without one.
+std::uint8_t ExtendedCommand(std::uint8_t scanCode) {
+  switch (scanCode) {
+    case 14: return CmdAltBackspace;
+    case 19: return CmdFullRead;   // Alt-R
+    case 24: return CmdOptions;    // Alt-O
+    case 31: return CmdSave;       // Alt-S
+    case 33: return CmdForm;       // Alt-F
+    case 45: return CmdSaveQuit;   // Alt-X
+    case 72: return CmdUp;
+    case 75: return CmdLeft;
+    case 77: return CmdRight;
+    case 80: return CmdDown;
+    case 82: return CmdInsert;
+    case 83: return CmdDelete;
+    default: return 0;
+  }
+}
+
+void Dispatch(std::uint8_t code) {
+  if (code >= 32) {
+    EnterBase(code);
+    return;
+  }
+  switch (code) {
+    case CmdSaveQuit: files::SaveSequence(1); break;
+    case CmdSave: files::SaveSequence(0); break;
+    case CmdOptions: dialogs::OptionDialog(); break;
+    case CmdForm: dialogs::FormDialog(); break;
+    case CmdUp: MoveUp(); break;
+    case CmdDown: MoveDown(); break;
+    case CmdLeft: MoveLeft(); break;
+    case CmdRight: MoveRight(); break;
+    case CmdFullRead: browse::FullRead(); break;
+    default: ErrorBeep();
+  }
+}
+
+void RunEditor() {
+  screen::SetupConsole();
+  InitScreen();
+  InitEditor();
+  QuitFlag = false;
+  CurPos = 1;
+  startup::DrawLogo();
+  dialogs::OptionDialog();
+  screen::SetForeground(BrownFg);
+  screen::MoveCursor(1, 1);
+  screen::WriteText(TitleLine());
+  screen::MoveCursor(1, 25);
+  screen::WriteText(HotKeyLine);
+  screen::ClearToLineEnd();
+  OpenGutterWindow();
+  startup::ShowCredits();
+  startup::ShowWelcome();
+  panel::OpenBaseWindow();
+  OpenSequenceWindow();
+  CommandLoop();
+  screen::SetView(1, 1, 80, 25);
+  screen::RestoreStartAttr();
+  screen::ClearView();
+  screen::Present();
+}
+
+}  // namespace
+
+void InitScreen() {
+  screen::BreakCheck = false;
+  screen::EnsureTextMode();
+  screen::CurAttr = BarAttr;
+  screen::SetView(1, 2, 80, 24);
+  screen::FillView(' ', 7);
+  screen::SetView(1, 1, 80, 25);
+  screen::MoveCursor(1, 1);
+  screen::WriteText(" Nucleopad 1.0 Beta Test");
+  screen::ClearToLineEnd();
+  screen::MoveCursor(1, 25);
+  screen::ClearToLineEnd();
+  screen::TopWindow.reset();
+  screen::WindowCount = 0;
+}
+
+std::uint8_t ReadCommandKey() {
+  std::uint8_t key = screen::ReadKeyCode();
+  if (key != 0) return key;
+  return ExtendedCommand(screen::ReadKeyCode());
+}
+
+void OpenSequenceWindow() {
+  screen::OpenWindow(8, 3, static_cast<std::uint8_t>(LineWidth + 9), 23, "Sequence", 112, 7);
+  screen::CurAttr = 3;
+  screen::ClearView();
+}
+
+void CommandLoop() {
+  do {
+    CommandCode = ReadCommandKey();
+    if (screen::WindowCount == 0 && CommandCode != CmdSaveQuit) CommandCode = 0;
+    Dispatch(CommandCode);
+  } while (!QuitFlag);
+}
+
+int MainProgram() {
+  try {
+    RunEditor();
+  } catch (const pc::RunError& error) {
+    return pc::ReportRunError(error);
+  } catch (const std::bad_alloc&) {
+    return pc::ReportRunError({pc::HeapExhausted, pc::SiteMain});
+  }
+  return 0;
+}
+
+}  // namespace core
