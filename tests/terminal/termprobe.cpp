@@ -157,22 +157,22 @@ int main(int argc, char** argv) {
       const PcKey key = backend.ReadKey();
       ++count;
       log.push_back(std::to_string(key.Char) + ":" + std::to_string(key.Scan));
-      if (key == PcKey{0, 68}) break;
-      if (key == PcKey{0, 67}) {
+      if (key == PcKey{0, pc::scan::Fn(10)}) break;
+      if (key == PcKey{0, pc::scan::Fn(9)}) {
         status = "sleeping";
         Screen z = s;
         z.Text(0, 23, status + "      ", 0x07);
         backend.Present(z.Cells, 20 + count % 40, 12);
         backend.Sleep(2000);
         status = "slept";
-      } else if (key == PcKey{0, 66}) {
+      } else if (key == PcKey{0, pc::scan::Fn(8)}) {
         status = "running";
         Screen z = s;
         z.Text(0, 23, status + "      ", 0x07);
         backend.Present(z.Cells, 20 + count % 40, 12);
         backend.RunProgram(run);
         status = "ran";
-      } else if (key == PcKey{0, 65}) {
+      } else if (key == PcKey{0, pc::scan::Fn(7)}) {
         backend.Bell();
         status = "bell " + std::to_string(++bells);
       }
