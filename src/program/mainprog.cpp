@@ -10,16 +10,16 @@
 #include "commands/browse/fullread.h"
 #include "commands/core/baseentry.h"
 #include "commands/core/cursor.h"
-#include "editor/editor.h"
 #include "commands/dialogs/form.h"
 #include "commands/dialogs/options.h"
 #include "commands/files/save.h"
 #include "commands/panel/basepanel.h"
+#include "commands/startup/logo.h"
+#include "editor/editor.h"
 #include "pc/pckeys.h"
 #include "pc/runerror.h"
 #include "screen/console.h"
 #include "screen/windows.h"
-#include "commands/startup/logo.h"
 
 namespace core {
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor.h"
-#include "program/mainprog.h"
 #include "harness.h"
 #include "pc/pckeys.h"
+#include "program/mainprog.h"
 #include "screen/windows.h"
 
 namespace {

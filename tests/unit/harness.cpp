@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "program/mainprog.h"
 #include "pc/cp437.h"
+#include "program/mainprog.h"
 #include "screen/windows.h"
 
 namespace harness {
