@@ -1,6 +1,7 @@
 // The terminal backend: ncursesw draws the 80x25 cells in one window at the
 // top-left; keys are read raw from the terminal with poll() and decoded by
-// KeyDecoder; signals are answered whenever the program waits.
+// KeyDecoder; signals are answered whenever the program waits. What each
+// cell is drawn as is decided in cellstyle.*, child programs run by process.*.
 //
 // Besides what ncurses sends from terminfo, the terminal gets:
 //   CSI ? 1034 ; 1036 s, CSI ? 1034 l, CSI ? 1036 h   save, then Alt as an
@@ -53,10 +54,6 @@ namespace {
 constexpr std::string_view MetaSave = "\x1b[?1034;1036s";
 constexpr std::string_view MetaEscape = "\x1b[?1034l\x1b[?1036h";
 constexpr std::string_view MetaRestore = "\x1b[?1034;1036r";
-
-// CGA colour numbers in curses' order: CGA has blue at 1 and red at 4.
-constexpr std::array<short, 8> CursesColour = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
-                                               COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 bool LocaleCanShow(char32_t cp) {
   std::array<char, MB_LEN_MAX> buffer;
