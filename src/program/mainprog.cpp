@@ -80,7 +80,7 @@ void Dispatch(std::uint8_t code) {
   }
 }
 
-void RunEditor() {
+void RunEditor(const files::OpenedFile* file) {
   screen::SetupConsole();
   InitScreen();
   InitEditor();
@@ -99,6 +99,7 @@ void RunEditor() {
   startup::ShowWelcome();
   panel::OpenBaseWindow();
   OpenSequenceWindow();
+  if (file) files::OpenInEditor(*file);
   CommandLoop();
   screen::SetView(1, 1, 80, 25);
   screen::RestoreStartAttr();
@@ -144,9 +145,11 @@ void CommandLoop() {
   } while (!QuitFlag);
 }
 
-int MainProgram() {
+namespace {
+
+int RunMainProgram(const files::OpenedFile* file) {
   try {
-    RunEditor();
+    RunEditor(file);
   } catch (const pc::RunError& error) {
     return pc::ReportRunError(error);
   } catch (const std::bad_alloc&) {
@@ -154,5 +157,11 @@ int MainProgram() {
   }
   return 0;
 }
+
+}  // namespace
+
+int MainProgram() { return RunMainProgram(nullptr); }
+
+int MainProgram(const files::OpenedFile& file) { return RunMainProgram(&file); }
 
 }  // namespace core
