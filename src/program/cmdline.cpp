@@ -60,7 +60,8 @@ std::string HelpText() {
          "  --version   show the version and exit\n"
          "\n"
          "Exit status: 0 after Esc or Alt-X; 1 after an emergency save or without a\n"
-         "usable terminal; 2 for a wrong command line or a FILE that cannot be opened.\n"
+         "usable terminal; 2 for a wrong command line or a FILE that cannot be opened;\n"
+         "203 when the memory runs out.\n"
          "See nucleopad(1).\n";
 }
 
