@@ -1,6 +1,24 @@
 #include "program/cmdline.h"
 
+#include <array>
+#include <cstdio>
+
 namespace core {
+
+std::string Shown(std::string_view word) {
+  std::string out;
+  for (char c : word) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b != 0x7F) {
+      out += c;
+      continue;
+    }
+    std::array<char, 8> hex{};
+    std::snprintf(hex.data(), hex.size(), "\\x%02X", b);
+    out += hex.data();
+  }
+  return out;
+}
 
 namespace {
 
@@ -19,10 +37,10 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words) {
     if (options && word.size() > 1 && word.front() == '-') {
       if (word == "--help") return {CommandLine::Action::Help, std::nullopt, {}};
       if (word == "--version") return {CommandLine::Action::Version, std::nullopt, {}};
-      return Wrong("unknown option \"" + std::string(word) + "\"");
+      return Wrong("unknown option \"" + Shown(word) + "\"");
     }
     if (word.empty()) return Wrong("an empty file name");
-    if (line.File) return Wrong("one file at a time: \"" + *line.File + "\" and \"" + std::string(word) + "\"");
+    if (line.File) return Wrong("one file at a time: \"" + Shown(*line.File) + "\" and \"" + Shown(word) + "\"");
     line.File = std::string(word);
   }
   return line;

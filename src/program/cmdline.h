@@ -22,6 +22,10 @@ struct CommandLine {
 // a word starting with "-" (but "-" itself) is an option; one file at most.
 CommandLine ParseCommandLine(std::span<const std::string_view> words);
 
+// A word as it may stand in a one-line message: control characters shown as
+// \xNN, everything else as it is.
+std::string Shown(std::string_view word);
+
 // For --help, on standard output: the usage, the keys in brief.
 std::string HelpText();
 // For --version: the program's name and version.

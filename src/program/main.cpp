@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   if (line.File) {
     files::Loaded loaded = files::LoadSequence(*line.File);
     if (!loaded.Ok()) {
-      std::fprintf(stderr, "nucleopad: %s: %s\n", line.File->c_str(), loaded.Error.c_str());
+      std::fprintf(stderr, "nucleopad: %s: %s\n", core::Shown(*line.File).c_str(), loaded.Error.c_str());
       return ExitUsage;
     }
     file = files::OpenedFile{*line.File, std::move(loaded.Cells)};

@@ -218,6 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "nucleopad: seq.txt: line 1, column 5: a Ctrl-Z before the end of the file\n"},
         Refusal{"LabelsThatDoNotCountUp", {"seq.txt"}, "seq.txt", ">seq.txt\r\n    1 ACGT\r\n    4 AC ",
                 "nucleopad: seq.txt: line 3: the line label \"    4 \" does not count up (it should be \"    5 \")\n"},
+        Refusal{"ANameWithALineBreakStaysOnOneLine", {"bad\nname"}, "bad\nname", "\x01",
+                "nucleopad: bad\\x0Aname: line 1, column 1: a control character (byte 1)\n"},
         Refusal{"ASecondRecord", {"two.fa"}, "two.fa", ">one\nACGT\n>two\nGGCC\n",
                 "nucleopad: two.fa: line 3: a second \">\" record; a file holds one sequence\n"}),
     [](const ::testing::TestParamInfo<Refusal>& param) { return std::string(param.param.Name); });

@@ -55,8 +55,14 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"TwoFiles", {"a.seq", "b.seq"}, Action::Usage, "one file at a time: \"a.seq\" and \"b.seq\""},
         LineCase{"TwoFilesAfterDashDash", {"--", "a.seq", "-b"}, Action::Usage,
                  "one file at a time: \"a.seq\" and \"-b\""},
-        LineCase{"AnEmptyName", {""}, Action::Usage, "an empty file name"}),
+        LineCase{"AnEmptyName", {""}, Action::Usage, "an empty file name"},
+        LineCase{"AControlCharacterShown", {"-\x1b[2J"}, Action::Usage, "unknown option \"-\\x1B[2J\""}),
     [](const ::testing::TestParamInfo<LineCase>& param) { return std::string(param.param.Name); });
+
+TEST(CommandLineTexts, NamesInMessagesStayOnOneLine) {
+  EXPECT_EQ(core::Shown("seq\n.txt\x7f"), "seq\\x0A.txt\\x7F");
+  EXPECT_EQ(core::Shown("séq é.txt"), "séq é.txt");
+}
 
 TEST(CommandLineTexts, HelpVersionAndUsage) {
   EXPECT_EQ(core::VersionText(), "nucleopad " NUCLEOPAD_VERSION "\n");

@@ -232,6 +232,21 @@ TEST(OpenInEditor, CtrlFAtTheSavePromptBringsTheNameBack) {
   EXPECT_EQ(fs::directory_iterator(".")->path().filename(), name);  // and no other file
 }
 
+// A file that does not exist is a new, empty sequence: the start-up screen
+// of every run, and the name ready for the first save.
+TEST(OpenInEditor, ANewFileStartsEmptyAndIsSavedUnderItsName) {
+  Scratch scratch;
+  files::Loaded loaded = files::LoadSequence("new.seq");
+  ASSERT_TRUE(loaded.Ok());
+  harness::Run run;
+  harness::RunEditor(run, harness::DefaultStart(), {"new.seq", loaded.Cells});
+  EXPECT_TRUE(harness::MatchesFixture(run.Backend.Last.Screen, "start_default"));
+  EXPECT_FALSE(fs::exists("new.seq"));
+  harness::RunEditor(run, Script({harness::DefaultStart(), {Alt('s'), CtrlF, KeyEnter, KeyEnter}}),
+                     {"new.seq", loaded.Cells});
+  EXPECT_EQ(ReadAll("new.seq"), ">new.seq\r\n    1  ");
+}
+
 TEST(OpenInEditor, ANameTheKeyboardCannotHoldIsNotBroughtBack) {
   Scratch scratch;
   harness::Run run;
