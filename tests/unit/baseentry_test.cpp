@@ -33,6 +33,8 @@ struct EntryCase {
   const char* Start;        // cells 1 to 6
 };
 
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.Name; }
+
 class Entry : public ::testing::TestWithParam<EntryCase> {};
 
 TEST_P(Entry, PositionsAndTicks) {
@@ -117,11 +119,14 @@ TEST(Entry, FillingRow19ScrollsWithTheGutterBesideIt) {
 }
 
 struct SpeechCase {
+  const char* Name;
   std::vector<std::string> Options;
   char Key;
   const char* Command;
   std::vector<std::string> Argv;
 };
+
+void PrintTo(const SpeechCase& c, std::ostream* os) { *os << c.Name; }
 
 class Speech : public ::testing::TestWithParam<SpeechCase> {};
 
@@ -138,12 +143,13 @@ TEST_P(Speech, CommandAndArguments) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Speech,
     ::testing::Values(
-        SpeechCase{{"", "", "", ""}, 'A', "PLAYMODL    /V100 /R25 /S A", {"PLAYMODL", "/V100", "/R25", "/S", "A"}},
-        SpeechCase{{"Y", "", "", ""}, 'a', "PLAYMODL    /V100 /R25 /S a", {"PLAYMODL", "/V100", "/R25", "/S", "a"}},
-        SpeechCase{{"", "", "", " 50"}, 'c', "PLAYMODL    /V 50 /R25 /S c", {"PLAYMODL", "/V", "50", "/R25", "/S", "c"}},
-        SpeechCase{{"", "", "$ff", "$32"}, '*', "PLAYMODL    /V$32 /R$ff /S *", {"PLAYMODL", "/V$32", "/R$ff", "/S", "*"}},
-        SpeechCase{{"", "", "+9", "+50"}, ';', "PLAYMODL    /V+50 /R+9 /S ;", {"PLAYMODL", "/V+50", "/R+9", "/S", ";"}},
-        SpeechCase{{"", "", "", ""}, '\x82', "PLAYMODL    /V100 /R25 /S \x82", {"PLAYMODL", "/V100", "/R25", "/S", "\x82"}}));
+        SpeechCase{"Defaults", {"", "", "", ""}, 'A', "PLAYMODL    /V100 /R25 /S A", {"PLAYMODL", "/V100", "/R25", "/S", "A"}},
+        SpeechCase{"SmallLetterWithY", {"Y", "", "", ""}, 'a', "PLAYMODL    /V100 /R25 /S a", {"PLAYMODL", "/V100", "/R25", "/S", "a"}},
+        SpeechCase{"VolumeWithALeadingBlank", {"", "", "", " 50"}, 'c', "PLAYMODL    /V 50 /R25 /S c", {"PLAYMODL", "/V", "50", "/R25", "/S", "c"}},
+        SpeechCase{"HexadecimalAsTyped", {"", "", "$ff", "$32"}, '*', "PLAYMODL    /V$32 /R$ff /S *", {"PLAYMODL", "/V$32", "/R$ff", "/S", "*"}},
+        SpeechCase{"PlusSignsAsTyped", {"", "", "+9", "+50"}, ';', "PLAYMODL    /V+50 /R+9 /S ;", {"PLAYMODL", "/V+50", "/R+9", "/S", ";"}},
+        SpeechCase{"CodePageCharacter", {"", "", "", ""}, '\x82', "PLAYMODL    /V100 /R25 /S \x82", {"PLAYMODL", "/V100", "/R25", "/S", "\x82"}}),
+    [](const auto& param) { return std::string(param.param.Name); });
 
 TEST(Speech, SilentWithQAndForRedirectionMarks) {
   harness::Run quiet;

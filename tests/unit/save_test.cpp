@@ -154,6 +154,8 @@ struct FormCase {
   std::string Self;
 };
 
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.Name; }
+
 class Forms : public ::testing::TestWithParam<FormCase> {};
 
 TEST_P(Forms, AreExactToTheByte) {
@@ -233,12 +235,18 @@ TEST(SaveCommand, AnEmptyNameWritesNothingAndAsksForNoKey) {
   EXPECT_EQ(core::EndPos, 8);
 }
 
-class SaveAndQuit : public ::testing::TestWithParam<PcKey> {};
+struct QuitKey {
+  const char* Name;
+  PcKey Key;
+};
+void PrintTo(const QuitKey& k, std::ostream* os) { *os << k.Name; }
+
+class SaveAndQuit : public ::testing::TestWithParam<QuitKey> {};
 
 TEST_P(SaveAndQuit, WithAnEmptyNameEndsWithoutAFile) {
   Scratch scratch;
   harness::Run run;
-  harness::RunEditor(run, Script({WorkedStart(), {GetParam(), KeyEnter}}));
+  harness::RunEditor(run, Script({WorkedStart(), {GetParam().Key, KeyEnter}}));
   EXPECT_TRUE(run.Finished);
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_TRUE(scratch.Names().empty());
@@ -247,13 +255,14 @@ TEST_P(SaveAndQuit, WithAnEmptyNameEndsWithoutAFile) {
 TEST_P(SaveAndQuit, WithANameWritesThenEnds) {
   Scratch scratch;
   harness::Run run;
-  harness::RunEditor(run, Script({WorkedStart(), {GetParam()}, TypeText("seq.txt"), {KeyEnter, Ch('x')}}));
+  harness::RunEditor(run, Script({WorkedStart(), {GetParam().Key}, TypeText("seq.txt"), {KeyEnter, Ch('x')}}));
   EXPECT_TRUE(run.Finished);
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(ReadAll("seq.txt"), WorkedSelf);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SaveAndQuit, ::testing::Values(KeyEsc, Alt('x')));
+INSTANTIATE_TEST_SUITE_P(Keys, SaveAndQuit, ::testing::Values(QuitKey{"Esc", KeyEsc}, QuitKey{"AltX", Alt('x')}),
+                         [](const auto& param) { return std::string(param.param.Name); });
 
 // An arrow answering "Press Key ..." must not leave its scan code behind:
 // Up's 72 would go into the sequence as an H.
@@ -335,6 +344,8 @@ struct FailCase {
   const char* Shown;     // the reason as the Base window shows it
   const char* Untouched; // an existing file that must keep its contents, if any
 };
+
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.Name; }
 
 class FailedSave : public ::testing::TestWithParam<FailCase> {};
 
