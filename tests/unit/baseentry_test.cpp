@@ -104,6 +104,24 @@ TEST(Entry, ShownBeforeItIsSpoken) {
   EXPECT_EQ(screen::WindowCount, 5);
 }
 
+// The gutter is renumbered by the base that fills a line, not by the one
+// before it: its rows 1 to 4 (screen rows 2 to 5) after each base at width 4.
+TEST(Entry, TheBaseThatFillsALineRenumbersTheGutter) {
+  const std::vector<std::string> expected = {
+      "|||", "|||", "|||", "|1|5|", "|1|5|", "|1|5|", "|1|5|", "|1|5|9",
+  };
+  for (std::size_t typed = 1; typed <= expected.size(); ++typed) {
+    harness::Run run;
+    harness::RunEditor(run, Script({DefaultStart(), TypeText(std::string(typed, 'A'))}));
+    std::string gutter;
+    for (int row = 2; row <= 5; ++row) {
+      std::string text = harness::RowText(run.Backend.Last.Screen, row, 1, 5);
+      gutter += (row > 2 ? "|" : "") + text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    EXPECT_EQ(gutter, expected[typed - 1]) << typed << " bases";
+  }
+}
+
 TEST(Entry, FillingRow19ScrollsWithTheGutterBesideIt) {
   harness::Run run;
   harness::RunEditor(run, Script({DefaultStart(), TypeText(std::string(76, 'C'))}));
