@@ -26,6 +26,10 @@
 #   tt_stty                 stty -a of the pane's terminal, from outside
 #   tt_check NAME CMD...    runs CMD; reports NAME as passed or failed
 #   tt_done                 ends the server; exits 1 if any check failed
+# In a build with AddressSanitizer or UndefinedBehaviorSanitizer, what they
+# report about the programs under test goes to files of the script's own
+# (the pane is no place for it); tt_done fails when there are any, and shows
+# them, as does a wait that runs out.
 # A wait that runs out ends the whole script at once with exit code 1, naming
 # what it waited for (and the check it was part of) and showing the screen,
 # even from inside $(...): what follows it would only test a screen that
@@ -41,6 +45,7 @@ TT_MAIN=$$
 TT_CHECK=""
 
 TT_CONF=$(mktemp)
+TT_REPORTS=""
 
 tt_tmux() { LC_ALL=C.UTF-8 tmux -u -L "$TT_SOCKET" -f "$TT_CONF" "$@"; }
 
@@ -54,6 +59,11 @@ trap 'exit 1' USR1  # a wait in a subshell ran out
 tt_start() {
   local cmd wrapper
   tt_cleanup
+  if [ -z "$TT_REPORTS" ]; then
+    TT_REPORTS=$(mktemp -d)
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$TT_REPORTS/asan"
+    export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$TT_REPORTS/ubsan"
+  fi
   TT_SERIAL=$((TT_SERIAL + 1))  # a new server each time: the last one may still be going away
   TT_SOCKET="nucleopad-test-$$-$TT_SERIAL"
   printf 'set -g default-terminal "%s"\n' "$TT_TERM" >"$TT_CONF"
@@ -105,12 +115,22 @@ tt_cursor() { tt_tmux display-message -p -t "$TT_TARGET" '#{cursor_x},#{cursor_y
 tt_resize() { tt_tmux resize-window -t tt -x "$1" -y "$2"; }
 tt_stty() { stty -a <"$(tt_tmux display-message -p -t "$TT_TARGET" '#{pane_tty}')"; }
 
+# Shows what the sanitizers reported, if anything; fails if they did.
+tt_reports() {
+  [ -n "$TT_REPORTS" ] && [ -n "$(ls -A "$TT_REPORTS" 2>/dev/null)" ] || return 0
+  echo "FAIL the sanitizers reported:"
+  cat "$TT_REPORTS"/*
+  return 1
+}
+
 # Ends the script as failed: what was waited for, then the screen.
 tt_wait_failed() {
   {
     echo "FAIL ${TT_CHECK:+$TT_CHECK: }$1; the screen:"
     tt_screen 2>/dev/null | awk '{ line[NR] = $0 } NF { last = NR } END { for (i = 1; i <= last; i++) print "  | " line[i] }'
+    tt_reports
   } >&2
+  [ -n "$TT_REPORTS" ] && rm -rf "$TT_REPORTS"
   TT_FAILED=$((TT_FAILED + 1))
   [ "$BASHPID" = "$TT_MAIN" ] && exit 1
   kill -USR1 "$TT_MAIN"
@@ -175,6 +195,8 @@ tt_check() {
 
 tt_done() {
   tt_cleanup
+  tt_reports || TT_FAILED=$((TT_FAILED + 1))
+  [ -n "$TT_REPORTS" ] && rm -rf "$TT_REPORTS"
   if [ "$TT_FAILED" -ne 0 ]; then
     echo "$TT_FAILED check(s) failed"
     exit 1
