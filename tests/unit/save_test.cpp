@@ -164,20 +164,23 @@ class FileSizeLimit final : public Condition {
 class NormalUser final : public Condition {
  public:
   static constexpr uid_t Nobody = 65534;
-  NormalUser(const Scratch& scratch, std::vector<fs::path> locked) : locked_(std::move(locked)) {
-    if (::geteuid() != 0) return;
+  NormalUser(const Scratch& scratch, std::vector<fs::path> locked)
+      : locked_(std::move(locked)), root_(::geteuid() == 0) {
+    if (!root_) return;
+    bool given = ::chown(scratch.Path().c_str(), Nobody, Nobody) == 0;
     for (const auto& e : fs::recursive_directory_iterator(scratch.Path()))
-      [[maybe_unused]] int ignored = ::lchown(e.path().c_str(), Nobody, Nobody);
-    [[maybe_unused]] int ignored = ::chown(scratch.Path().c_str(), Nobody, Nobody);
+      given = ::lchown(e.path().c_str(), Nobody, Nobody) == 0 && given;
     groups_.resize(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
     groups_.resize(static_cast<std::size_t>(std::max(::getgroups(static_cast<int>(groups_.size()), groups_.data()), 0)));
-    switched_ = ::setgroups(0, nullptr) == 0 && ::setegid(Nobody) == 0 && ::seteuid(Nobody) == 0;
+    if (given && ::setgroups(0, nullptr) == 0 && ::setegid(Nobody) == 0) ::seteuid(Nobody);
   }
   ~NormalUser() override {
-    if (switched_) {
-      [[maybe_unused]] int a = ::seteuid(0);
-      [[maybe_unused]] int b = ::setegid(0);
-      [[maybe_unused]] int c = ::setgroups(groups_.size(), groups_.data());
+    if (root_) {
+      // Each call undoes one step, whichever steps were taken.
+      bool back = ::seteuid(0) == 0;
+      back = ::setegid(0) == 0 && back;
+      back = ::setgroups(groups_.size(), groups_.data()) == 0 && back;
+      if (!back) std::abort();  // the rest of the tests would run as someone else
     }
     for (const fs::path& p : locked_) ::chmod(p.c_str(), 0755);
   }
@@ -187,7 +190,7 @@ class NormalUser final : public Condition {
  private:
   std::vector<fs::path> locked_;
   std::vector<gid_t> groups_;
-  bool switched_ = false;
+  bool root_;
 };
 
 // Makes the test a normal user's for a failure of permissions; the target,
