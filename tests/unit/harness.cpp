@@ -92,6 +92,29 @@ std::string DumpScreen(const pc::Cells& cells) {
 
 std::filesystem::path SourceDir() { return std::filesystem::path(NUCLEOPAD_SOURCE_DIR); }
 
+std::string CaseName(std::string_view text) {
+  if (text.empty()) return "Empty";
+  std::string name;
+  for (char c : text) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+      name += c;
+      continue;
+    }
+    switch (c) {
+      case ' ': name += "Blank"; break;
+      case '+': name += "Plus"; break;
+      case '-': name += "Minus"; break;
+      case '$': name += "Dollar"; break;
+      default: {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "Char%02X", static_cast<unsigned char>(c));
+        name += hex;
+      }
+    }
+  }
+  return name;
+}
+
 ::testing::AssertionResult MatchesFixture(const pc::Cells& cells, const std::string& name) {
   std::filesystem::path path = SourceDir() / "tests" / "fixtures" / (name + ".screen");
   std::string actual = DumpScreen(cells);

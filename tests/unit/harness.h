@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/files/open.h"
@@ -47,5 +48,11 @@ std::string RowText(const pc::Cells& cells, int row, int col = 0, int count = 80
 int Ticks(const script::ScriptBackend& backend);
 
 std::filesystem::path SourceDir();
+
+// A name for a case of a parameterised test, made from text as typed:
+// letters and digits as they are, the other characters by name ("Blank",
+// "Minus", "Dollar", ... or "Char" and the code in hexadecimal), "Empty" for
+// no text at all.
+std::string CaseName(std::string_view text);
 
 }  // namespace harness

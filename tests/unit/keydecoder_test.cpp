@@ -276,6 +276,15 @@ TEST_F(KeyDecoderTiming, OverLongSequenceSplitAcrossReadsGivesOneKey) {
   EXPECT_EQ(Drain(), (std::vector<PcKey>{X(0), C('z')}));
 }
 
+// An over-long sequence whose end never comes is skipped only until the
+// delay runs out: what is typed later are keys again, digits included.
+TEST_F(KeyDecoderTiming, OverLongSequenceCutOffByTheDelayLetsLaterDigitsThrough) {
+  decoder.Feed("\x1b[" + std::string(40, '1'), 1000);
+  EXPECT_EQ(Drain(), std::vector<PcKey>{X(0)});
+  decoder.Feed("12;", 1100);
+  EXPECT_EQ(Drain(), (std::vector<PcKey>{C('1'), C('2'), C(';')}));
+}
+
 TEST(KeyDecoderDelay, EscDelayIsConfigurable) {
   KeyDecoder decoder(KeyDecoder::Config{.Utf8 = true, .EscDelay = 100});
   decoder.Feed("\x1b", 0);
