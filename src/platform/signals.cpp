@@ -38,7 +38,7 @@ struct Saved {
   int Signal;
   struct sigaction Action;
 };
-std::array<Saved, NotedSignals.size() + CrashSignals.size() + 1> Previous{};
+std::array<Saved, NotedSignals.size() + CrashSignals.size()> Previous{};
 bool Installed = false;
 
 // A crash may come from running out of stack; its handler needs its own.
@@ -111,12 +111,14 @@ bool Install(int ttyFd, const termios& saved) {
     ok = SetAction(sig, Note, flags, Previous[i++]) && ok;
   }
   for (int sig : CrashSignals) ok = SetAction(sig, Crash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK, Previous[i++]) && ok;
-  // A file-size limit (ulimit -f) fails the write that passes it with EFBIG,
-  // and the save says so, instead of ending the editor.
-  ok = SetAction(SIGXFSZ, SIG_IGN, 0, Previous[i++]) && ok;
   Installed = true;
   if (!ok) Uninstall();
   return ok;
+}
+
+void IgnoreWriteSignals() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 void Uninstall() {
