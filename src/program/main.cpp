@@ -14,6 +14,7 @@ int main() {
   try {
     platform::TerminalBackend terminal;
     pc::SetBackend(&terminal);
+    terminal.PrepareSound();
     try {
       return core::MainProgram();
     } catch (const pc::SessionEnded& end) {
