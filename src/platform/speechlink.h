@@ -35,6 +35,7 @@ enum class Kind : std::uint8_t {
   Done,       // its last sample has been played
   Ready,      // after Prepare or Tone
   NoDevice,   // Text why
+  Status,     // asked: answered with A the sounds played, B the connections refused
 };
 
 enum Role : std::int32_t { SpeechClient = 0, ToneClient = 1 };

@@ -27,6 +27,7 @@
 #include "pulse.h"
 #include "sound.h"
 #include "speech.h"
+#include "synth.h"
 #include "switches.h"
 #include "version.h"
 
@@ -107,7 +108,7 @@ class Server {
   ino_t socketInode_ = 0;
   dev_t socketDevice_ = 0;
   std::string build_;
-  std::unique_ptr<Speaker> speaker_;
+  std::unique_ptr<SpeechMaker> speaker_;
   int rate_ = ExpectedSampleRate;
   std::unique_ptr<PulseOutput> out_;
   bool everReady_ = false;
@@ -123,6 +124,8 @@ class Server {
   Clock::time_point nextSelfCheck_ = Clock::now() + CheckEvery;
   bool retired_ = false;
   bool stop_ = false;
+  int played_ = 0;
+  int refused_ = 0;
 };
 
 Server::~Server() {
@@ -193,6 +196,7 @@ void Server::Accept() {
     if (fd < 0) return;
     if (!link::PeerOfSameUser(fd)) {
       close(fd);  // another user's process: not a word
+      ++refused_;
       continue;
     }
     clients_[fd] = Client{};
@@ -273,6 +277,14 @@ void Server::Handle(int fd, Client& client, const Message& m) {
         Reply(fd, Kind::NoDevice, 0, out_ ? out_->Error() : std::string("no sound server"));
       }
       break;
+    case Kind::Status: {
+      Message status;
+      status.What = Kind::Status;
+      status.A = played_;
+      status.B = refused_;
+      link::Send(fd, status);
+      break;
+    }
     case Kind::ToneOff:
       if (client.Toning && out_) out_->ToneOff();
       client.Toning = false;
@@ -288,7 +300,7 @@ const std::vector<std::int16_t>& Server::SoundOf(const Request& r) {
   auto it = sounds_.find(key);
   if (it != sounds_.end()) return it->second;
   if (sounds_.size() >= MostSounds) sounds_.clear();
-  std::vector<std::int16_t> samples = speaker_->Speak(r.Character, EspeakRate(r.Speed));
+  std::vector<std::int16_t> samples = speaker_->Speak(r.Character, EspeakRate(r.Speed)).value_or(std::vector<std::int16_t>{});
   const SampleRange range = AudibleRange(samples, rate_);
   std::vector<std::int16_t> sound(samples.begin() + static_cast<std::ptrdiff_t>(range.Begin),
                                   samples.begin() + static_cast<std::ptrdiff_t>(range.End));
@@ -335,6 +347,7 @@ void Server::Pump() {
       continue;
     }
     Reply(job.Fd, Kind::Started, ms);
+    ++played_;
     playing_ = job;
     const auto until = out_->UntilPlayed();
     checkAt_ = Clock::now() + (until ? *until : std::chrono::milliseconds(ms));
@@ -400,7 +413,9 @@ void Server::WatchOutput() {
 }
 
 bool Server::Finished() const {
-  if (stop_) return queue_.empty() && !playing_;
+  // Without a sound server: on for a moment, so that everyone already on
+  // the way hears why.
+  if (stop_) return queue_.empty() && !playing_ && clients_.empty() && Clock::now() - lastUse_ > 100ms;
   if (retired_) return queue_.empty() && !playing_ && clients_.empty();
   return false;
 }
@@ -419,8 +434,8 @@ int Server::Run() {
   build_ = BuildOf("/proc/self/exe");
   if (signals_ < 0 || !Listen()) return 1;
 
-  StartOutput(ExpectedSampleRate);  // connects while espeak-ng starts
-  speaker_ = std::make_unique<Speaker>();
+  speaker_ = std::make_unique<SpeechMaker>();  // before any thread starts
+  StartOutput(ExpectedSampleRate);             // connects while espeak-ng starts
   if (!speaker_->Error().empty()) return 1;
   if (speaker_->SampleRate() != ExpectedSampleRate) {
     rate_ = speaker_->SampleRate();
@@ -439,7 +454,7 @@ int Server::Run() {
     Clock::time_point wake = now + CheckEvery;
     if (playing_) wake = std::min(wake, checkAt_);
     if (lostAt_) wake = std::min(wake, retryAt_);
-    if (clients_.empty() && queue_.empty() && !playing_) wake = std::min(wake, lastUse_ + idle_);
+    if (clients_.empty() && queue_.empty() && !playing_) wake = std::min(wake, lastUse_ + (stop_ ? 101ms : idle_));
     // Sounds to make ahead are made when nothing is due within a few ms.
     const bool spare = !ahead_.empty() && (!playing_ || checkAt_ - now > 15ms) && queue_.empty();
     const auto left = spare ? 0 : std::max<long>(0, std::chrono::ceil<std::chrono::milliseconds>(wake - now).count());
