@@ -63,6 +63,7 @@ void Answer(int fd, const std::string& error, int rate, const std::vector<std::i
 
 [[noreturn]] void Make(int fd) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
+  prctl(PR_SET_NAME, "playmodl-espeak");  // told apart from the server in a process list
   Speaker speaker;
   Answer(fd, speaker.Error(), speaker.SampleRate(), {});
   if (!speaker.Error().empty()) _exit(1);
