@@ -15,7 +15,7 @@ namespace {
 
 // What the sound server is asked for: about this much between a sample
 // written and the sample heard.
-constexpr pa_usec_t Latency = 10000;
+constexpr pa_usec_t Latency = 4000;
 // The tone's amplitude: well below full scale, the speaker was never loud.
 constexpr std::int16_t ToneLevel = 6000;
 constexpr int LongestToneMs = 1000;

@@ -332,6 +332,11 @@ void Server::Pump() {
     }
     Ahead(job.What.Volume, job.What.Speed);
     if (job.Prepare) {
+      // Ready means the four bases are made: the first base is as quick as any.
+      while (!ahead_.empty()) {
+        SoundOf(ahead_.front());
+        ahead_.pop_front();
+      }
       Reply(job.Fd, Kind::Ready);
       continue;
     }
@@ -457,8 +462,10 @@ int Server::Run() {
     if (clients_.empty() && queue_.empty() && !playing_) wake = std::min(wake, lastUse_ + (stop_ ? 101ms : idle_));
     // Sounds to make ahead are made when nothing is due within a few ms.
     const bool spare = !ahead_.empty() && (!playing_ || checkAt_ - now > 15ms) && queue_.empty();
-    const auto left = spare ? 0 : std::max<long>(0, std::chrono::ceil<std::chrono::milliseconds>(wake - now).count());
-    poll(fds.data(), fds.size(), static_cast<int>(left));
+    // To the microsecond: the answer that a sound has been played is due then.
+    const auto left = spare ? 0 : std::max<long long>(0, std::chrono::ceil<std::chrono::microseconds>(wake - now).count());
+    const timespec timeout{static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
+    ppoll(fds.data(), fds.size(), &timeout, nullptr);
 
     if (fds[0].revents & POLLIN) {
       signalfd_siginfo info{};
