@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "program/mainprog.h"
 #include "pc/cp437.h"
+#include "program/mainprog.h"
 #include "script.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "editor/editor.h"
 #include "commands/files/forms.h"
+#include "editor/editor.h"
 #include "platform/atomicfile.h"
 
 int main(int argc, char** argv) {

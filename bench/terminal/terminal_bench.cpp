@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal.h"
 #include "program/mainprog.h"
 #include "script.h"
-#include "platform/terminal.h"
 
 namespace {
 

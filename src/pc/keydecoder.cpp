@@ -63,15 +63,33 @@ struct PcScans {
   std::uint8_t Plain, Shift, Ctrl, Alt;
 };
 
-// Scan codes of the PC's enhanced keyboard; Tab's plain form is a character.
+// Scan codes of the PC's enhanced keyboard, in the order of Named; Tab's
+// plain form is a character.
+using namespace scan;
 constexpr std::array<PcScans, 23> NamedScans = {{
-    {72, 72, 141, 152}, {80, 80, 145, 160}, {75, 75, 115, 155}, {77, 77, 116, 157},
-    {71, 71, 119, 151}, {79, 79, 117, 159}, {73, 73, 132, 153}, {81, 81, 118, 161},
-    {82, 82, 146, 162}, {83, 83, 147, 163},
-    {59, 84, 94, 104}, {60, 85, 95, 105}, {61, 86, 96, 106}, {62, 87, 97, 107},
-    {63, 88, 98, 108}, {64, 89, 99, 109}, {65, 90, 100, 110}, {66, 91, 101, 111},
-    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
-    {0, 15, 148, 165},
+    {Up, Up, CtrlUp, AltUp},
+    {Down, Down, CtrlDown, AltDown},
+    {Left, Left, CtrlLeft, AltLeft},
+    {Right, Right, CtrlRight, AltRight},
+    {Home, Home, CtrlHome, AltHome},
+    {End, End, CtrlEnd, AltEnd},
+    {PageUp, PageUp, CtrlPageUp, AltPageUp},
+    {PageDown, PageDown, CtrlPageDown, AltPageDown},
+    {Insert, Insert, CtrlInsert, AltInsert},
+    {Delete, Delete, CtrlDelete, AltDelete},
+    {Fn(1), ShiftFn(1), CtrlFn(1), AltFn(1)},
+    {Fn(2), ShiftFn(2), CtrlFn(2), AltFn(2)},
+    {Fn(3), ShiftFn(3), CtrlFn(3), AltFn(3)},
+    {Fn(4), ShiftFn(4), CtrlFn(4), AltFn(4)},
+    {Fn(5), ShiftFn(5), CtrlFn(5), AltFn(5)},
+    {Fn(6), ShiftFn(6), CtrlFn(6), AltFn(6)},
+    {Fn(7), ShiftFn(7), CtrlFn(7), AltFn(7)},
+    {Fn(8), ShiftFn(8), CtrlFn(8), AltFn(8)},
+    {Fn(9), ShiftFn(9), CtrlFn(9), AltFn(9)},
+    {Fn(10), ShiftFn(10), CtrlFn(10), AltFn(10)},
+    {Fn(11), ShiftFn(11), CtrlFn(11), AltFn(11)},
+    {Fn(12), ShiftFn(12), CtrlFn(12), AltFn(12)},
+    {0, ShiftTab, CtrlTab, AltTab},
 }};
 
 constexpr unsigned ModShift = 1, ModAlt = 2, ModCtrl = 4, ModMeta = 8;
@@ -258,7 +276,7 @@ std::optional<PcKey> Ss3Key(Bytes params, std::uint8_t final) {
 // alone, or followed by what cannot end it, is Alt-O.
 Recognised Ss3(Bytes b, const KeyDecoder::Config&) {
   if (b.size() < 2 || b[0] != Esc || b[1] != 'O') return {};
-  constexpr PcKey AltO{0, LetterScanCode('O')};
+  constexpr PcKey AltO{0, scan::AltO};
   if (b.size() == 2) return Partial(2, AltO);
   std::size_t i = 2;
   while (i < b.size() && ((b[i] >= '0' && b[i] <= '9') || b[i] == ';')) ++i;
@@ -292,7 +310,7 @@ Recognised EscapePrefix(Bytes b, const KeyDecoder::Config& config) {
 Recognised Control(Bytes b, const KeyDecoder::Config&) {
   const std::uint8_t c = b[0];
   if (c == Esc || (c >= 0x20 && c != 0x7F)) return {};
-  if (c == 0) return Match(1, PcKey{0, 3});
+  if (c == 0) return Match(1, PcKey{0, scan::CtrlAt});
   if (c == 0x7F || c == 0x08) return Match(1, PcKey{8, 0});
   return Match(1, PcKey{c, 0});
 }

@@ -1,33 +1,58 @@
-// PC keyboard scan codes, as the BIOS reports them for extended keys.
+// The PC keyboard's codes: the scan codes the BIOS reports, after a 0
+// character, for the keys that have no character (arrows, function keys,
+// Alt and a letter, and their Shift, Ctrl and Alt forms on the enhanced
+// keyboard).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace pc {
 
 namespace scan {
+
+// Ctrl-2 (Ctrl-@, the NUL character).
+inline constexpr std::uint8_t CtrlAt = 3;
 inline constexpr std::uint8_t AltBackspace = 14;
-inline constexpr std::uint8_t F1 = 59;  // F1 to F10 are 59 to 68
-inline constexpr std::uint8_t Home = 71;
-inline constexpr std::uint8_t Up = 72;
-inline constexpr std::uint8_t PageUp = 73;
-inline constexpr std::uint8_t Left = 75;
-inline constexpr std::uint8_t Right = 77;
-inline constexpr std::uint8_t End = 79;
-inline constexpr std::uint8_t Down = 80;
-inline constexpr std::uint8_t PageDown = 81;
-inline constexpr std::uint8_t Insert = 82;
-inline constexpr std::uint8_t Delete = 83;
-inline constexpr std::uint8_t F11 = 133;
-inline constexpr std::uint8_t F12 = 134;
+inline constexpr std::uint8_t ShiftTab = 15;
+
+// Alt and a letter: the letter key's own scan code.
+inline constexpr std::uint8_t AltQ = 16, AltW = 17, AltE = 18, AltR = 19, AltT = 20, AltY = 21, AltU = 22,
+                              AltI = 23, AltO = 24, AltP = 25;
+inline constexpr std::uint8_t AltA = 30, AltS = 31, AltD = 32, AltF = 33, AltG = 34, AltH = 35, AltJ = 36,
+                              AltK = 37, AltL = 38;
+inline constexpr std::uint8_t AltZ = 44, AltX = 45, AltC = 46, AltV = 47, AltB = 48, AltN = 49, AltM = 50;
+
+// The cursor block and the keypad.
+inline constexpr std::uint8_t Home = 71, Up = 72, PageUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
+                              PageDown = 81, Insert = 82, Delete = 83;
+inline constexpr std::uint8_t CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPageDown = 118,
+                              CtrlHome = 119, CtrlPageUp = 132, CtrlUp = 141, CtrlDown = 145,
+                              CtrlInsert = 146, CtrlDelete = 147, CtrlTab = 148;
+inline constexpr std::uint8_t AltHome = 151, AltUp = 152, AltPageUp = 153, AltLeft = 155, AltRight = 157,
+                              AltEnd = 159, AltDown = 160, AltPageDown = 161, AltInsert = 162,
+                              AltDelete = 163, AltTab = 165;
+
+// The function keys F1 to F12, alone and with Shift, Ctrl or Alt: F1 to F10
+// run in blocks of ten, F11 and F12 came later and stand apart.
+constexpr std::uint8_t Fn(int n) { return static_cast<std::uint8_t>(n <= 10 ? 58 + n : 122 + n); }
+constexpr std::uint8_t ShiftFn(int n) { return static_cast<std::uint8_t>(n <= 10 ? 83 + n : 124 + n); }
+constexpr std::uint8_t CtrlFn(int n) { return static_cast<std::uint8_t>(n <= 10 ? 93 + n : 126 + n); }
+constexpr std::uint8_t AltFn(int n) { return static_cast<std::uint8_t>(n <= 10 ? 103 + n : 128 + n); }
+static_assert(Fn(1) == 59 && Fn(10) == 68 && Fn(11) == 133 && Fn(12) == 134);
+static_assert(ShiftFn(1) == 84 && ShiftFn(11) == 135 && CtrlFn(1) == 94 && CtrlFn(12) == 138);
+static_assert(AltFn(10) == 113 && AltFn(12) == 140);
+
 }  // namespace scan
 
 // The scan code of a letter key (either case), as Alt and that letter gives it; 0 for a non-letter.
 constexpr std::uint8_t LetterScanCode(char letter) {
-  constexpr std::uint8_t Codes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-  if (letter >= 'a' && letter <= 'z') return Codes[letter - 'a'];
-  if (letter >= 'A' && letter <= 'Z') return Codes[letter - 'A'];
+  using namespace scan;
+  constexpr std::array<std::uint8_t, 26> Codes = {AltA, AltB, AltC, AltD, AltE, AltF, AltG, AltH, AltI,
+                                                  AltJ, AltK, AltL, AltM, AltN, AltO, AltP, AltQ, AltR,
+                                                  AltS, AltT, AltU, AltV, AltW, AltX, AltY, AltZ};
+  if (letter >= 'a' && letter <= 'z') return Codes[static_cast<std::size_t>(letter - 'a')];
+  if (letter >= 'A' && letter <= 'Z') return Codes[static_cast<std::size_t>(letter - 'A')];
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // The terminal backend: ncursesw draws the 80x25 cells in one window at the
 // top-left; keys are read raw from the terminal with poll() and decoded by
-// KeyDecoder; signals are answered whenever the program waits.
+// KeyDecoder; signals are answered whenever the program waits. What each
+// cell is drawn as is decided in cellstyle.*, child programs run by process.*.
 //
 // Besides what ncurses sends from terminfo, the terminal gets:
 //   CSI ? 1034 ; 1036 s, CSI ? 1034 l, CSI ? 1036 h   save, then Alt as an
@@ -16,9 +17,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,9 +34,9 @@
 
 #include "pc/cp437.h"
 #include "pc/keydecoder.h"
+#include "platform/cellstyle.h"
+#include "platform/process.h"
 #include "platform/signals.h"
-
-extern char** environ;
 
 namespace platform {
 
@@ -55,57 +54,6 @@ namespace {
 constexpr std::string_view MetaSave = "\x1b[?1034;1036s";
 constexpr std::string_view MetaEscape = "\x1b[?1034l\x1b[?1036h";
 constexpr std::string_view MetaRestore = "\x1b[?1034;1036r";
-
-// CGA colour numbers in curses' order: CGA has blue at 1 and red at 4.
-constexpr std::array<short, 8> CursesColour = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
-                                               COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-// Plain ASCII for every code, where neither the locale nor the alternate
-// character set has the glyph.
-constexpr std::string_view LowStandIns = " oo****.#o#mfdd*><|!PS_|^v><L-^v";
-constexpr std::string_view HighStandIns =
-    "CueaaaaceeeiiiAA" "EaAooouuyOUcLYPf" "aiounNao?--24!<>" "###|++++++|+++++"
-    "++++-++++++++=++" "+++++++++++#####" "aBGpSsutFTOd8pen" "=+><()/~o..Vn2* ";
-static_assert(LowStandIns.size() == 32 && HighStandIns.size() == 128);
-
-char StandIn(std::uint8_t code) {
-  if (code < 32) return LowStandIns[code];
-  if (code == 127) return '^';
-  if (code < 128) return static_cast<char>(code);
-  return HighStandIns[code - 128];
-}
-
-// The line drawing, shade and symbol codes the alternate character set can show.
-const cchar_t* AcsGlyph(std::uint8_t code) {
-  switch (code) {
-    case 179: case 186: return WACS_VLINE;
-    case 196: case 205: return WACS_HLINE;
-    case 218: case 201: case 213: case 214: return WACS_ULCORNER;
-    case 191: case 187: case 184: case 183: return WACS_URCORNER;
-    case 192: case 200: case 212: case 211: return WACS_LLCORNER;
-    case 217: case 188: case 190: case 189: return WACS_LRCORNER;
-    case 195: case 204: case 198: case 199: return WACS_LTEE;
-    case 180: case 185: case 181: case 182: return WACS_RTEE;
-    case 194: case 203: case 209: case 210: return WACS_TTEE;
-    case 193: case 202: case 207: case 208: return WACS_BTEE;
-    case 197: case 206: case 216: case 215: return WACS_PLUS;
-    case 176: case 177: case 178: return WACS_CKBOARD;
-    case 219: case 220: case 221: case 222: case 223: return WACS_BLOCK;
-    case 7: case 249: case 250: case 254: return WACS_BULLET;
-    case 248: return WACS_DEGREE;
-    case 241: return WACS_PLMINUS;
-    case 242: return WACS_GEQUAL;
-    case 243: return WACS_LEQUAL;
-    case 227: return WACS_PI;
-    case 156: return WACS_STERLING;
-    case 4: return WACS_DIAMOND;
-    case 24: case 30: return WACS_UARROW;
-    case 25: case 31: return WACS_DARROW;
-    case 26: case 16: return WACS_RARROW;
-    case 27: case 17: return WACS_LARROW;
-    default: return nullptr;
-  }
-}
 
 bool LocaleCanShow(char32_t cp) {
   std::array<char, MB_LEN_MAX> buffer;
@@ -160,30 +108,61 @@ struct FileCloser {
 struct WindowCloser {
   void operator()(WINDOW* w) const { delwin(w); }
 };
+struct ScreenCloser {
+  void operator()(SCREEN* s) const { delscreen(s); }
+};
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 using WindowPtr = std::unique_ptr<WINDOW, WindowCloser>;
+using ScreenPtr = std::unique_ptr<SCREEN, ScreenCloser>;
+
+// The signal handlers, given back when this goes.
+struct SignalHandlers {
+  bool Installed = false;
+  SignalHandlers() = default;
+  SignalHandlers(const SignalHandlers&) = delete;
+  SignalHandlers& operator=(const SignalHandlers&) = delete;
+  ~SignalHandlers() { Give(); }
+  void Give() {
+    if (Installed) signals::Uninstall();
+    Installed = false;
+  }
+};
+
+// The terminal's modes as found, put back when this goes unless they were
+// put back already.
+struct FoundModes {
+  int Fd = -1;
+  termios Saved{};
+  bool Changed = false;
+  FoundModes() = default;
+  FoundModes(const FoundModes&) = delete;
+  FoundModes& operator=(const FoundModes&) = delete;
+  ~FoundModes() {
+    if (Changed) tcsetattr(Fd, TCSANOW, &Saved);
+  }
+};
 
 bool Alive = false;  // one backend at a time: the signal handlers are the process's
 
-enum class ColourMode { Mono, Eight, Sixteen };
-
 }  // namespace
 
+// Members are released in the reverse order: the window before the screen,
+// the screen before its streams, the modes put back before the terminal is
+// closed.
 struct TerminalBackend::Impl {
   Fd Tty;
+  FoundModes Found;
+  SignalHandlers Handlers;
   FilePtr Out, In;  // ncurses' streams, on duplicates of Tty
-  SCREEN* Screen = nullptr;
+  ScreenPtr Screen;
   WindowPtr Window;
-  termios Saved{};
   termios Raw{};
   bool Utf8 = true;
   bool SwitchesMeta = false;
-  ColourMode Colours = ColourMode::Mono;
   std::array<wchar_t, 256> GlyphText{};   // what each code is drawn as
   std::array<attr_t, 256> GlyphBits{};     // A_ALTCHARSET where that is a line-drawing character
   std::array<attr_t, 256> AttrBits{};      // curses attributes of each attribute byte
   std::array<short, 256> AttrPair{};       // and its colour pair
-  short PairOf(int combination) const;
   KeyDecoder Decoder;
   Cells Last{};
   int LastCol = 0, LastRow = 0;
@@ -214,7 +193,8 @@ void TerminalBackend::Impl::Open() {
 
   Tty.Value = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (Tty.Value < 0) throw TerminalError("needs a terminal to run in (cannot open /dev/tty)");
-  if (tcgetattr(Tty.Value, &Saved) != 0) throw TerminalError("/dev/tty is not a terminal");
+  Found.Fd = Tty.Value;
+  if (tcgetattr(Tty.Value, &Found.Saved) != 0) throw TerminalError("/dev/tty is not a terminal");
 
   // Check the terminal type before anything is sent to it.
   const char* term = std::getenv("TERM");
@@ -228,21 +208,17 @@ void TerminalBackend::Impl::Open() {
     throw TerminalError(std::string("the terminal \"") + term +
                         "\" cannot place the cursor; a full-screen terminal such as xterm is needed");
 
-  if (!signals::Install(Tty.Value, Saved)) throw TerminalError("cannot install signal handlers");
+  if (!signals::Install(Tty.Value, Found.Saved)) throw TerminalError("cannot install signal handlers");
+  Handlers.Installed = true;
 
   Out.reset(fdopen(fcntl(Tty.Value, F_DUPFD_CLOEXEC, 0), "w"));
   In.reset(fdopen(fcntl(Tty.Value, F_DUPFD_CLOEXEC, 0), "r"));
-  if (!Out || !In) {
-    signals::Uninstall();
-    throw TerminalError("cannot open the terminal");
-  }
+  if (!Out || !In) throw TerminalError("cannot open the terminal");
   use_tioctl(TRUE);  // the size from the terminal itself, not from LINES and COLUMNS
-  Screen = newterm(term, Out.get(), In.get());
-  if (Screen == nullptr) {
-    signals::Uninstall();
-    throw TerminalError(std::string("cannot set up the terminal \"") + term + "\"");
-  }
-  set_term(Screen);
+  Screen.reset(newterm(term, Out.get(), In.get()));
+  if (!Screen) throw TerminalError(std::string("cannot set up the terminal \"") + term + "\"");
+  set_term(Screen.get());
+  Found.Changed = true;
   raw();
   nonl();
   noecho();
@@ -268,10 +244,6 @@ void TerminalBackend::Impl::Open() {
   tcgetattr(Tty.Value, &check);
   if ((check.c_lflag & (ISIG | ICANON | IEXTEN | ECHO)) != 0 || (check.c_iflag & (IXON | ICRNL)) != 0) {
     endwin();
-    delscreen(Screen);
-    Screen = nullptr;
-    tcsetattr(Tty.Value, TCSANOW, &Saved);
-    signals::Uninstall();
     throw TerminalError("cannot put the terminal in raw mode");
   }
   def_prog_mode();
@@ -293,69 +265,35 @@ void TerminalBackend::Impl::Open() {
   Resize();
 }
 
-// Where there is room, every combination has a pair of its own: going back
-// to pair 0, the terminal's own colours, costs a reset and two colour changes
-// each time. Without room one combination must be pair 0, and it is light
-// grey on black, which assume_default_colors makes it.
-short TerminalBackend::Impl::PairOf(int combination) const {
-  const int combinations = Colours == ColourMode::Sixteen ? 128 : 64;
-  return static_cast<short>(COLOR_PAIRS > combinations ? combination + 1 : combination ^ 7);
-}
-
 void TerminalBackend::Impl::SetupColours() {
-  Colours = ColourMode::Mono;
-  if (has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 64) {
+  // COLORS and COLOR_PAIRS are known once colour has been started.
+  const bool started = has_colors() && start_color() == OK;
+  const cellstyle::Colours colours = cellstyle::ChooseColours(started, COLORS, COLOR_PAIRS);
+  if (colours != cellstyle::Colours::None) {
     assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    Colours = COLORS >= 16 && COLOR_PAIRS >= 128 ? ColourMode::Sixteen : ColourMode::Eight;
-    const int foregrounds = Colours == ColourMode::Sixteen ? 16 : 8;
-    for (int combination = 0; combination < 8 * foregrounds; ++combination) {
-      const int pair = PairOf(combination);
-      if (pair == 0) continue;
-      const int fg = combination % foregrounds;
-      const int bg = combination / foregrounds;
-      init_pair(static_cast<short>(pair), static_cast<short>(CursesColour[fg & 7] + (fg & 8)), CursesColour[bg]);
-    }
+    for (const cellstyle::Pair& pair : cellstyle::PairTable(colours, COLOR_PAIRS))
+      init_pair(pair.Number, pair.Foreground, pair.Background);
   }
-  for (int a = 0; a < 256; ++a) {
-    const int fg = a & 15, bg = (a >> 4) & 7;
-    attr_t bits = (a & 0x80) ? A_BLINK : A_NORMAL;
-    short pair = 0;
-    switch (Colours) {
-      case ColourMode::Sixteen:
-        pair = PairOf(bg * 16 + fg);
-        break;
-      case ColourMode::Eight:
-        pair = PairOf(bg * 8 + (fg & 7));
-        if (fg & 8) bits |= A_BOLD;
-        break;
-      case ColourMode::Mono:
-        // Green, cyan, brown and light grey backgrounds are the light ones.
-        if (bg == 2 || bg == 3 || bg == 6 || bg == 7) bits |= A_REVERSE;
-        if (fg & 8) bits |= A_BOLD;
-        break;
-    }
-    AttrBits[static_cast<std::size_t>(a)] = bits;
-    AttrPair[static_cast<std::size_t>(a)] = pair;
+  const std::array<cellstyle::Style, 256> styles = cellstyle::StyleTable(colours, COLOR_PAIRS);
+  for (std::size_t a = 0; a < styles.size(); ++a) {
+    const cellstyle::Style& style = styles[a];
+    AttrBits[a] = (style.Blink ? A_BLINK : A_NORMAL) | (style.Bold ? A_BOLD : A_NORMAL) |
+                  (style.Reverse ? A_REVERSE : A_NORMAL);
+    AttrPair[a] = style.Pair;
   }
 }
 
 void TerminalBackend::Impl::SetupGlyphs() {
-  for (int code = 0; code < 256; ++code) {
-    const auto c = static_cast<std::uint8_t>(code);
-    const char32_t glyph = pc::Cp437ToUnicode(c);
-    std::array<wchar_t, 2> text{static_cast<wchar_t>(glyph), L'\0'};
+  const std::array<cellstyle::Glyph, 256> glyphs = cellstyle::GlyphTable(Utf8, LocaleCanShow);
+  for (std::size_t code = 0; code < glyphs.size(); ++code) {
+    std::array<wchar_t, 2> text{static_cast<wchar_t>(glyphs[code].Text), L'\0'};
     attr_t bits = A_NORMAL;
-    if (!Utf8 && glyph >= 0x80) {
-      const cchar_t* acs = AcsGlyph(c);
-      if (acs != nullptr) {
-        short pair = 0;
-        getcchar(acs, text.data(), &bits, &pair, nullptr);
-      } else if (!LocaleCanShow(glyph)) {
-        text[0] = static_cast<wchar_t>(StandIn(c));
-      }
+    if (glyphs[code].AcsLetter != 0) {
+      short pair = 0;
+      getcchar(NCURSES_WACS(static_cast<unsigned char>(glyphs[code].AcsLetter)), text.data(), &bits, &pair, nullptr);
     }
-    GlyphText[static_cast<std::size_t>(code)] = text[0];
-    GlyphBits[static_cast<std::size_t>(code)] = bits & A_ATTRIBUTES;
+    GlyphText[code] = text[0];
+    GlyphBits[code] = bits & A_ATTRIBUTES;
   }
 }
 
@@ -376,7 +314,7 @@ void TerminalBackend::Impl::LeaveModes() {
   if (HungUp) return;
   endwin();
   if (SwitchesMeta) WriteAll(Tty.Value, MetaRestore);
-  tcsetattr(Tty.Value, TCSADRAIN, &Saved);
+  tcsetattr(Tty.Value, TCSADRAIN, &Found.Saved);
 }
 
 void TerminalBackend::Impl::DrawNotice(int height, int width) {
@@ -496,7 +434,8 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
 TerminalBackend::~TerminalBackend() {
   Restore();
   impl_->Window.reset();
-  if (impl_->Screen != nullptr && !impl_->HungUp) delscreen(impl_->Screen);
+  // After a hangup nothing more goes near the terminal, not even curses' farewell.
+  if (impl_->HungUp) static_cast<void>(impl_->Screen.release());
   Alive = false;
 }
 
@@ -559,55 +498,12 @@ void TerminalBackend::Sleep(int ms) {
 
 void TerminalBackend::RunProgram(const std::vector<std::string>& argv) {
   Impl& t = *impl_;
-  if (argv.empty()) return;
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-
-  // The child gets nothing of ours: not the terminal (a session of its own
-  // and /dev/null for its standard streams), not our signal handling.
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attr;
-  if (posix_spawn_file_actions_init(&actions) != 0) return;
-  if (posix_spawnattr_init(&attr) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    return;
-  }
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  sigset_t all, none;
-  sigfillset(&all);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
-  pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return;
-
-  // Reaps the child even if a wait is left by an exception.
-  struct Child {
-    pid_t Pid;
-    bool Reaped = false;
-    ~Child() {
-      if (Reaped) return;
-      kill(Pid, SIGKILL);
-      while (waitpid(Pid, nullptr, 0) < 0 && errno == EINTR) {
-      }
-    }
-  } child{pid};
-  for (;;) {
-    int status = 0;
-    const pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid || (r < 0 && errno != EINTR)) {
-      child.Reaped = true;
-      return;
-    }
+  std::optional<ChildProcess> child = ChildProcess::Start(argv);
+  if (!child) return;
+  // An exception from a wait (the session ending) kills and reaps the child.
+  while (!child->Ended()) {
     t.Service();
-    if (r == 0) t.Wait(-1, 1000);  // SIGCHLD wakes it; the timeout is only a safety net
+    t.Wait(-1, 1000);  // SIGCHLD wakes it; the timeout is only a safety net
   }
 }
 
@@ -616,7 +512,8 @@ void TerminalBackend::Restore() {
   if (t.Restored) return;
   t.Restored = true;
   t.LeaveModes();
-  signals::Uninstall();
+  t.Found.Changed = false;
+  t.Handlers.Give();
 }
 
 }  // namespace platform

@@ -7,7 +7,6 @@
 // the terminal back as it was found. One may exist at a time.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>

@@ -2,19 +2,15 @@
 // bound, so that a tone never keeps the editor waiting.
 #include "platform/tone.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "platform/process.h"
 #include "platform/speechlink.h"
-
-extern char** environ;
 
 namespace platform {
 
@@ -29,7 +25,7 @@ using link::Message;
 // 25 ms is never stretched by more than this.
 constexpr auto MostWait = std::chrono::microseconds(1500);
 
-// The speech program the editor speaks with.
+// The speech program the editor speaks with, found as the speech command finds it.
 constexpr const char* SpeechProgram = "PLAYMODL";
 
 }  // namespace
@@ -37,40 +33,13 @@ constexpr const char* SpeechProgram = "PLAYMODL";
 Tone::~Tone() {
   Stop();
   Unlink();
-  Reap();
 }
 
 void Tone::PrepareSpeech() {
-  if (preparer_ > 0) return;
-  // Like the speech command's own runs: nothing of the terminal, a session
-  // of its own, the default signal handling.
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attr;
-  if (posix_spawn_file_actions_init(&actions) != 0) return;
-  if (posix_spawnattr_init(&attr) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    return;
+  if (preparer_) return;
+  if (std::optional<ChildProcess> child = ChildProcess::Start({ProgramToRun(SpeechProgram), "--prepare"})) {
+    preparer_.emplace(std::move(*child));
   }
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  sigset_t all, none;
-  sigfillset(&all);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
-  std::string name = SpeechProgram;
-  std::string prepare = "--prepare";
-  char* argv[] = {name.data(), prepare.data(), nullptr};
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, SpeechProgram, &actions, &attr, argv, environ) == 0) preparer_ = pid;
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-}
-
-void Tone::Reap() {
-  if (preparer_ > 0 && waitpid(preparer_, nullptr, WNOHANG) == preparer_) preparer_ = 0;
 }
 
 bool Tone::Link(Clock::time_point deadline) {
@@ -99,7 +68,7 @@ void Tone::Unlink() {
 
 bool Tone::Start(int hz) {
   const auto deadline = Clock::now() + MostWait;
-  Reap();
+  if (preparer_) preparer_->Ended();  // reaped once it has ended
   Stop();
   if (fd_ >= 0) {
     // A server that has ended or stepped aside since: the next one, if any.

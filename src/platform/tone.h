@@ -5,9 +5,10 @@
 // it, to get the server ready for the first base and the first tick.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
+#include <optional>
+
+#include "platform/process.h"
 
 namespace platform {
 
@@ -18,7 +19,8 @@ class Tone {
   Tone(const Tone&) = delete;
   Tone& operator=(const Tone&) = delete;
 
-  // Starts PLAYMODL --prepare in the background; it is never waited for.
+  // Starts PLAYMODL --prepare in the background; it is never waited for
+  // (a run that outlasts the editor is ended with it).
   void PrepareSpeech();
   // Sounds hz until Stop. False, at once, when no sound device can sound it
   // now: no server, a server without a device, or one that does not answer
@@ -29,10 +31,9 @@ class Tone {
  private:
   bool Link(std::chrono::steady_clock::time_point deadline);
   void Unlink();
-  void Reap();
 
   int fd_ = -1;
-  pid_t preparer_ = -1;
+  std::optional<ChildProcess> preparer_;
   bool sounding_ = false;
 };
 

@@ -3,21 +3,23 @@
 // cursor and attribute are back on the Sequence window at every key.
 #include "program/mainprog.h"
 
+#include <array>
 #include <new>
 #include <string>
 
 #include "commands/browse/fullread.h"
 #include "commands/core/baseentry.h"
 #include "commands/core/cursor.h"
-#include "editor/editor.h"
 #include "commands/dialogs/form.h"
 #include "commands/dialogs/options.h"
 #include "commands/files/save.h"
 #include "commands/panel/basepanel.h"
+#include "commands/startup/logo.h"
+#include "editor/editor.h"
+#include "pc/pckeys.h"
 #include "pc/runerror.h"
 #include "screen/console.h"
 #include "screen/windows.h"
-#include "commands/startup/logo.h"
 
 namespace core {
 
@@ -42,23 +44,30 @@ std::string TitleLine() {
   return line;
 }
 
-// The code an extended key's scan code stands for; 0 for keys without one.
+// The commands of the extended keys; any other extended key is code 0.
+struct ExtendedKey {
+  std::uint8_t Scan;
+  std::uint8_t Command;
+};
+constexpr std::array<ExtendedKey, 12> ExtendedCommands = {{
+    {pc::scan::AltBackspace, CmdAltBackspace},
+    {pc::scan::AltR, CmdFullRead},
+    {pc::scan::AltO, CmdOptions},
+    {pc::scan::AltS, CmdSave},
+    {pc::scan::AltF, CmdForm},
+    {pc::scan::AltX, CmdSaveQuit},
+    {pc::scan::Up, CmdUp},
+    {pc::scan::Left, CmdLeft},
+    {pc::scan::Right, CmdRight},
+    {pc::scan::Down, CmdDown},
+    {pc::scan::Insert, CmdInsert},
+    {pc::scan::Delete, CmdDelete},
+}};
+
 std::uint8_t ExtendedCommand(std::uint8_t scanCode) {
-  switch (scanCode) {
-    case 14: return CmdAltBackspace;
-    case 19: return CmdFullRead;   // Alt-R
-    case 24: return CmdOptions;    // Alt-O
-    case 31: return CmdSave;       // Alt-S
-    case 33: return CmdForm;       // Alt-F
-    case 45: return CmdSaveQuit;   // Alt-X
-    case 72: return CmdUp;
-    case 75: return CmdLeft;
-    case 77: return CmdRight;
-    case 80: return CmdDown;
-    case 82: return CmdInsert;
-    case 83: return CmdDelete;
-    default: return 0;
-  }
+  for (const ExtendedKey& key : ExtendedCommands)
+    if (key.Scan == scanCode) return key.Command;
+  return 0;
 }
 
 void Dispatch(std::uint8_t code) {
@@ -80,7 +89,7 @@ void Dispatch(std::uint8_t code) {
   }
 }
 
-void RunEditor() {
+void RunEditor(const files::OpenedFile* file) {
   screen::SetupConsole();
   InitScreen();
   InitEditor();
@@ -99,6 +108,7 @@ void RunEditor() {
   startup::ShowWelcome();
   panel::OpenBaseWindow();
   OpenSequenceWindow();
+  if (file) files::OpenInEditor(*file);
   CommandLoop();
   screen::SetView(1, 1, 80, 25);
   screen::RestoreStartAttr();
@@ -144,9 +154,11 @@ void CommandLoop() {
   } while (!QuitFlag);
 }
 
-int MainProgram() {
+namespace {
+
+int RunMainProgram(const files::OpenedFile* file) {
   try {
-    RunEditor();
+    RunEditor(file);
   } catch (const pc::RunError& error) {
     return pc::ReportRunError(error);
   } catch (const std::bad_alloc&) {
@@ -154,5 +166,11 @@ int MainProgram() {
   }
   return 0;
 }
+
+}  // namespace
+
+int MainProgram() { return RunMainProgram(nullptr); }
+
+int MainProgram(const files::OpenedFile& file) { return RunMainProgram(&file); }
 
 }  // namespace core

@@ -14,8 +14,8 @@
 
 #include "editor/editor.h"
 #include "program/mainprog.h"
-#include "script.h"
 #include "screen/windows.h"
+#include "script.h"
 
 namespace fuzzcheck {
 

@@ -3,11 +3,12 @@
 # screen and its colours, keys reaching the command loop, and the way out.
 set -u
 . "$(dirname "$0")/lib.sh"
-editor="$NUCLEOPAD_BUILD/nucleopad"
 fixtures="$NUCLEOPAD_SOURCE/tests/fixtures"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; tt_cleanup' EXIT
 cd "$scratch"
+mkdir "$scratch/bin"
+editor=$(tt_editor_in "$scratch/bin")  # no speech program beside it
 
 # The characters of a screen fixture, trailing blanks cut, as tmux shows text.
 fixture_text() { sed -E 's/\|[0-9A-F]{160}$//; s/ *$//' "$fixtures/$1.screen"; }
@@ -66,7 +67,7 @@ tt_wait "Input FileName"
 tt_keys Enter
 tt_check "Alt-X ends with exit code 0" eval '[ "$(tt_exit_code)" = 0 ]'
 tt_check "terminal back in cooked mode" tt_exited_cooked
-tt_check "no file was written" eval '[ -z "$(ls -A "$scratch")" ]'
+tt_check "no file was written" eval '[ "$(ls -A "$scratch")" = bin ]'
 
 # Esc does the same, after a start with width 60 (the Sequence window over the right-hand windows).
 tt_start env PATH="$scratch:/usr/bin:/bin" "$editor"

@@ -25,6 +25,9 @@
 #   tt_resize COLS ROWS     resizes the pane's window
 #   tt_stty                 stty -a of the pane's terminal, from outside
 #   tt_bell                 1 once the pane has rung the terminal bell, else 0
+#   tt_editor_in DIR        copies the editor into DIR and prints the copy's
+#                           path: the editor runs the PLAYMODL beside itself,
+#                           so a stand-in there is the one it finds
 #   tt_check NAME CMD...    runs CMD; reports NAME as passed or failed
 #   tt_done                 ends the server; exits 1 if any check failed
 # The server is killed when the script exits, however it exits. Each script
@@ -181,4 +184,8 @@ tt_done() {
     exit 1
   fi
   exit 0
+}
+
+tt_editor_in() {
+  cp "$NUCLEOPAD_BUILD/nucleopad" "$1/nucleopad" && printf '%s\n' "$1/nucleopad"
 }

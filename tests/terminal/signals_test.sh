@@ -5,7 +5,6 @@
 # speech program, and crashed.
 set -u
 . "$(dirname "$0")/lib.sh"
-editor="$NUCLEOPAD_BUILD/nucleopad"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; tt_cleanup' EXIT
 cd "$scratch"
@@ -13,6 +12,7 @@ mkdir bin
 # A speech program that takes its time, so a resize can land while it runs.
 printf '#!/bin/sh\nsleep 0.4\n' >bin/PLAYMODL
 chmod +x bin/PLAYMODL
+editor=$(tt_editor_in "$scratch/bin")
 
 body() { tt_screen | sed -n '2,24p'; }
 

@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
 # The speech program as the editor runs it, in a real terminal: what a
-# stand-in PLAYMODL on PATH receives, nothing with speech off, and a screen
+# stand-in PLAYMODL beside it receives, nothing with speech off, and a screen
 # that no speech program can disturb (one that prints, fails, crashes or is
 # missing).
 set -u
 . "$(dirname "$0")/lib.sh"
-editor="$NUCLEOPAD_BUILD/nucleopad"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; tt_cleanup' EXIT
 log="$scratch/received"
 cd "$scratch"  # an emergency save, should a run be cut short, lands here
 
-# Stand-ins, each in a folder of its own that goes first on PATH.
+# Stand-ins, each in a folder of its own with a copy of the editor beside it.
 stand_in() {
   mkdir -p "$scratch/$1"
   printf '#!/bin/sh\n%s\n' "$2" >"$scratch/$1/PLAYMODL"
@@ -29,7 +28,7 @@ mkdir -p "$scratch/missing"
 # and leaves the screen in $scratch/screen.<name>.
 run() {
   local name=$1 speak=$2 volume=$3 keys=$4 cursor=$5
-  tt_start env PATH="$scratch/$name:/usr/bin:/bin" PLAYMODL_LOG="$log" "$editor"
+  tt_start env PATH="${RUN_PATH:-/usr/bin:/bin}" PLAYMODL_LOG="$log" "$(tt_editor_in "$scratch/$name")"
   tt_wait "Toggle  Speak  ==>"
   tt_text "$speak"; tt_keys Enter Enter Enter; tt_text "$volume"; tt_keys Enter
   tt_wait "HotKey : Alt-O"
@@ -55,6 +54,16 @@ tt_check "a volume with a leading blank arrives as typed" eval '[ "$(cat "$log")
 run recorder "Q" "" "$typed" "8,5"
 tt_check "speech off starts nothing" eval '[ ! -s "$log" ]'
 mv "$scratch/screen.recorder" "$scratch/screen.quiet"
+
+# The PLAYMODL beside the editor goes before one on PATH; without one beside
+# it, the one on PATH speaks.
+stand_in other 'echo other >>"$PLAYMODL_LOG"'
+: >"$log"
+RUN_PATH="$scratch/other:/usr/bin:/bin" run recorder "" "" "A" "9,3"
+tt_check "the speech program beside the editor is the one run" eval '[ "$(cat "$log")" = "[/V100][/R25][/S][A]" ]'
+: >"$log"
+RUN_PATH="$scratch/recorder:/usr/bin:/bin" run missing "" "" "A" "9,3"
+tt_check "without one beside it, the one on PATH" eval '[ "$(cat "$log")" = "[/V100][/R25][/S][A]" ]'
 
 for name in noisy crasher missing; do
   run "$name" "" "" "$typed" "8,5"

@@ -122,61 +122,61 @@ int main(int argc, char** argv) {
   try {
     platform::TerminalBackend backend;
     try {
-    const Screen base = Base();
-    std::deque<std::string> log;
-    std::string status = "ready";
-    int count = 0, bells = 0;
-    for (;;) {
-      Screen s = base;
-      s.Text(0, 12, "count " + std::to_string(count), 0x07);
-      // The log, wrapped at whole tokens; the oldest go when it is full.
+      const Screen base = Base();
+      std::deque<std::string> log;
+      std::string status = "ready";
+      int count = 0, bells = 0;
       for (;;) {
+        Screen s = base;
+        s.Text(0, 12, "count " + std::to_string(count), 0x07);
+        // The log, wrapped at whole tokens; the oldest go when it is full.
+        for (;;) {
+          int row = 14, col = 0;
+          for (const std::string& t : log) {
+            if (col + static_cast<int>(t.size()) > Cols) {
+              ++row;
+              col = 0;
+            }
+            col += static_cast<int>(t.size()) + 1;
+          }
+          if (row <= 21 || log.empty()) break;
+          log.pop_front();
+        }
         int row = 14, col = 0;
         for (const std::string& t : log) {
           if (col + static_cast<int>(t.size()) > Cols) {
             ++row;
             col = 0;
           }
+          s.Text(col, row, t, 0x07);
           col += static_cast<int>(t.size()) + 1;
         }
-        if (row <= 21 || log.empty()) break;
-        log.pop_front();
-      }
-      int row = 14, col = 0;
-      for (const std::string& t : log) {
-        if (col + static_cast<int>(t.size()) > Cols) {
-          ++row;
-          col = 0;
-        }
-        s.Text(col, row, t, 0x07);
-        col += static_cast<int>(t.size()) + 1;
-      }
-      s.Text(0, 23, status, 0x07);
-      backend.Present(s.Cells, 20 + count % 40, 12);
+        s.Text(0, 23, status, 0x07);
+        backend.Present(s.Cells, 20 + count % 40, 12);
 
-      const PcKey key = backend.ReadKey();
-      ++count;
-      log.push_back(std::to_string(key.Char) + ":" + std::to_string(key.Scan));
-      if (key == PcKey{0, 68}) break;
-      if (key == PcKey{0, 67}) {
-        status = "sleeping";
-        Screen z = s;
-        z.Text(0, 23, status + "      ", 0x07);
-        backend.Present(z.Cells, 20 + count % 40, 12);
-        backend.Sleep(2000);
-        status = "slept";
-      } else if (key == PcKey{0, 66}) {
-        status = "running";
-        Screen z = s;
-        z.Text(0, 23, status + "      ", 0x07);
-        backend.Present(z.Cells, 20 + count % 40, 12);
-        backend.RunProgram(run);
-        status = "ran";
-      } else if (key == PcKey{0, 65}) {
-        backend.Bell();
-        status = "bell " + std::to_string(++bells);
+        const PcKey key = backend.ReadKey();
+        ++count;
+        log.push_back(std::to_string(key.Char) + ":" + std::to_string(key.Scan));
+        if (key == PcKey{0, pc::scan::Fn(10)}) break;
+        if (key == PcKey{0, pc::scan::Fn(9)}) {
+          status = "sleeping";
+          Screen z = s;
+          z.Text(0, 23, status + "      ", 0x07);
+          backend.Present(z.Cells, 20 + count % 40, 12);
+          backend.Sleep(2000);
+          status = "slept";
+        } else if (key == PcKey{0, pc::scan::Fn(8)}) {
+          status = "running";
+          Screen z = s;
+          z.Text(0, 23, status + "      ", 0x07);
+          backend.Present(z.Cells, 20 + count % 40, 12);
+          backend.RunProgram(run);
+          status = "ran";
+        } else if (key == PcKey{0, pc::scan::Fn(7)}) {
+          backend.Bell();
+          status = "bell " + std::to_string(++bells);
+        }
       }
-    }
     } catch (const pc::SessionEnded& end) {
       if (!hookFile.empty()) std::ofstream(hookFile, std::ios::app) << "hook " << end.Signal << "\n";
       return 1;

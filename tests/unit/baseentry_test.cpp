@@ -1,9 +1,9 @@
 // Typing bases: stored, echoed, shown, spoken, and the ticks.
 #include <gtest/gtest.h>
 
+#include "commands/panel/speech.h"
 #include "editor/editor.h"
 #include "harness.h"
-#include "commands/panel/speech.h"
 #include "screen/windows.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor.h"
-#include "program/mainprog.h"
 #include "harness.h"
 #include "pc/pckeys.h"
+#include "program/mainprog.h"
 #include "screen/windows.h"
 
 namespace {
@@ -44,8 +44,8 @@ TEST(CommandLoop, KeysThatAreNoCommandTickAndChangeNothing) {
                              Ext(pc::scan::Delete), Ext(14), Ch(14), Ch(25), Ch(1), Ch(0x1F),
                              Ext(pc::scan::Home), Ext(pc::scan::End),
                              Ext(pc::scan::PageUp), Ext(pc::scan::PageDown),
-                             Ext(pc::scan::F11), Ext(0)};
-  for (int f = 0; f < 10; ++f) idle.push_back(Ext(static_cast<std::uint8_t>(pc::scan::F1 + f)));
+                             Ext(pc::scan::Fn(11)), Ext(0)};
+  for (int f = 0; f < 10; ++f) idle.push_back(Ext(pc::scan::Fn(f + 1)));
   harness::Run before;
   harness::RunEditor(before, DefaultStart());
   harness::Run run;

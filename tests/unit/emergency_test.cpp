@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "editor/editor.h"
 #include "commands/files/emergency.h"
+#include "editor/editor.h"
 #include "harness.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The Base panel, the letter pictures and the logo.
 #include <gtest/gtest.h>
 
+#include "commands/panel/basepanel.h"
+#include "commands/startup/logo.h"
 #include "editor/editor.h"
 #include "harness.h"
-#include "commands/panel/basepanel.h"
 #include "screen/windows.h"
-#include "commands/startup/logo.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <iterator>
 #include <sstream>
 
-#include "editor/editor.h"
 #include "commands/files/forms.h"
 #include "commands/files/save.h"
-#include "platform/atomicfile.h"
+#include "editor/editor.h"
 #include "harness.h"
+#include "platform/atomicfile.h"
 #include "screen/windows.h"
 
 namespace {

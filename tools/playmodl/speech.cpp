@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "pc/cp437.h"
 #include "device.h"
+#include "pc/cp437.h"
 #include "sound.h"
 
 namespace playmodl {

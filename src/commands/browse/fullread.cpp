@@ -5,9 +5,9 @@
 // page that holds the last cell.
 #include "commands/browse/fullread.h"
 
+#include "commands/panel/basepanel.h"
 #include "editor/convert.h"
 #include "editor/editor.h"
-#include "commands/panel/basepanel.h"
 #include "screen/console.h"
 #include "screen/windows.h"
 

@@ -4,9 +4,9 @@
 #include "commands/core/baseentry.h"
 
 #include "commands/core/cursor.h"
-#include "editor/editor.h"
 #include "commands/panel/basepanel.h"
 #include "commands/panel/speech.h"
+#include "editor/editor.h"
 #include "screen/console.h"
 #include "screen/windows.h"
 

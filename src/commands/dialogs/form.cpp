@@ -3,8 +3,8 @@
 // previous choice.
 #include "commands/dialogs/form.h"
 
-#include "editor/editor.h"
 #include "commands/panel/basepanel.h"
+#include "editor/editor.h"
 #include "screen/console.h"
 #include "screen/windows.h"
 

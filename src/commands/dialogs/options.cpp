@@ -4,9 +4,9 @@
 // receives them so.
 #include "commands/dialogs/options.h"
 
+#include "commands/panel/basepanel.h"
 #include "editor/convert.h"
 #include "editor/editor.h"
-#include "commands/panel/basepanel.h"
 #include "screen/console.h"
 #include "screen/windows.h"
 

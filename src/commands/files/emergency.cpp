@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "editor/editor.h"
 #include "commands/files/forms.h"
+#include "editor/editor.h"
 #include "platform/atomicfile.h"
 
 namespace files {

@@ -3,10 +3,10 @@
 // so nothing typed is lost and the user can try another name.
 #include "commands/files/save.h"
 
-#include "editor/editor.h"
 #include "commands/files/forms.h"
-#include "platform/atomicfile.h"
 #include "commands/panel/basepanel.h"
+#include "editor/editor.h"
+#include "platform/atomicfile.h"
 #include "screen/console.h"
 #include "screen/windows.h"
 

@@ -1,0 +1,110 @@
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+// The folder of the running executable, with its final "/"; empty when the
+// system cannot say.
+std::string OwnFolder() {
+  std::array<char, 4096> path{};
+  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (n <= 0) return {};
+  std::string exe(path.data(), static_cast<std::size_t>(n));
+  const std::size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The spawn's attributes and file actions, released however the start ends.
+struct SpawnSetup {
+  posix_spawn_file_actions_t Actions;
+  posix_spawnattr_t Attr;
+  bool Ready = false;
+  SpawnSetup() {
+    if (posix_spawn_file_actions_init(&Actions) != 0) return;
+    if (posix_spawnattr_init(&Attr) != 0) {
+      posix_spawn_file_actions_destroy(&Actions);
+      return;
+    }
+    Ready = true;
+  }
+  ~SpawnSetup() {
+    if (!Ready) return;
+    posix_spawnattr_destroy(&Attr);
+    posix_spawn_file_actions_destroy(&Actions);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+}  // namespace
+
+std::string ProgramToRun(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const std::string folder = OwnFolder();
+  if (!folder.empty() && IsExecutableFile(folder + name)) return folder + name;
+  return name;
+}
+
+std::optional<ChildProcess> ChildProcess::Start(const std::vector<std::string>& argv) {
+  if (argv.empty()) return std::nullopt;
+  const std::string program = ProgramToRun(argv[0]);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+
+  SpawnSetup setup;
+  if (!setup.Ready) return std::nullopt;
+  posix_spawn_file_actions_addopen(&setup.Actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&setup.Actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&setup.Actions, 2, "/dev/null", O_WRONLY, 0);
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&setup.Attr, &all);
+  posix_spawnattr_setsigmask(&setup.Attr, &none);
+  posix_spawnattr_setflags(&setup.Attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
+  pid_t pid = -1;
+  // A program path is run as it is; a bare name is looked up on PATH.
+  if (posix_spawnp(&pid, program.c_str(), &setup.Actions, &setup.Attr, args.data(), environ) != 0)
+    return std::nullopt;
+  return ChildProcess(pid);
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_), reaped_(other.reaped_) {
+  other.reaped_ = true;
+}
+
+ChildProcess::~ChildProcess() {
+  if (reaped_) return;
+  ::kill(pid_, SIGKILL);
+  while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+bool ChildProcess::Ended() {
+  if (reaped_) return true;
+  int status = 0;
+  const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+  if (r == pid_ || (r < 0 && errno != EINTR)) reaped_ = true;
+  return reaped_;
+}
+
+}  // namespace platform
