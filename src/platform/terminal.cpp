@@ -479,6 +479,12 @@ void TerminalBackend::Bell() {
   if (impl_->InCurses) beep();
 }
 
+void TerminalBackend::StartTone(int hz) {
+  if (!tone_.Start(hz)) Bell();
+}
+
+void TerminalBackend::StopTone() { tone_.Stop(); }
+
 void TerminalBackend::Sleep(int ms) {
   Impl& t = *impl_;
   const Millis end = Now() + std::max(ms, 0);

@@ -27,6 +27,7 @@ int RunOnTerminal(const std::optional<files::OpenedFile>& file) {
   try {
     platform::TerminalBackend terminal;
     pc::SetBackend(&terminal);
+    terminal.PrepareSound();
     try {
       return file ? core::MainProgram(*file) : core::MainProgram();
     } catch (const pc::SessionEnded& end) {

@@ -25,6 +25,10 @@ PcKey ScriptBackend::ReadKey() {
 
 void ScriptBackend::Bell() { Record({.Kind = EventKind::Bell}); }
 
+void ScriptBackend::StartTone(int hz) { Record({.Kind = EventKind::StartTone, .Hz = hz}); }
+
+void ScriptBackend::StopTone() { Record({.Kind = EventKind::StopTone}); }
+
 void ScriptBackend::Sleep(int ms) { Record({.Kind = EventKind::Sleep, .Ms = ms}); }
 
 void ScriptBackend::RunProgram(const std::vector<std::string>& argv) {

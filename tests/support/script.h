@@ -29,10 +29,11 @@ class ScriptBackend final : public pc::Backend {
     int Col;
     int Row;
   };
-  enum class EventKind { Present, Read, Bell, Sleep, Run };
+  enum class EventKind { Present, Read, Bell, StartTone, StopTone, Sleep, Run };
   struct Event {
     EventKind Kind;
     int Ms = 0;                      // Sleep
+    int Hz = 0;                      // StartTone
     PcKey Key{};                     // Read
     std::vector<std::string> Argv;   // Run
   };
@@ -43,6 +44,8 @@ class ScriptBackend final : public pc::Backend {
   void Present(const Cells& cells, int col, int row) override;
   PcKey ReadKey() override;
   void Bell() override;
+  void StartTone(int hz) override;
+  void StopTone() override;
   void Sleep(int ms) override;
   void RunProgram(const std::vector<std::string>& argv) override;
   void Restore() override {}

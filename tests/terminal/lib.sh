@@ -24,6 +24,7 @@
 #   tt_exited_cooked        after CMD ended: its terminal was left in cooked mode
 #   tt_resize COLS ROWS     resizes the pane's window
 #   tt_stty                 stty -a of the pane's terminal, from outside
+#   tt_bell                 1 once the pane has rung the terminal bell, else 0
 #   tt_editor_in DIR        copies the editor into DIR and prints the copy's
 #                           path: the editor runs the PLAYMODL beside itself,
 #                           so a stand-in there is the one it finds
@@ -37,6 +38,9 @@
 # what it waited for (and the check it was part of) and showing the screen,
 # even from inside $(...): what follows it would only test a screen that
 # never came. The server is killed when the script exits, however it exits.
+# Each script has a runtime folder of its own ($XDG_RUNTIME_DIR), so the
+# speech server an editor starts is the script's own; it is ended with the
+# script (tt_stop_speech DIR ends the one of another folder).
 
 TT_SERIAL=0
 TT_SOCKET="nucleopad-test-$$-0"
@@ -49,24 +53,38 @@ TT_CHECK=""
 
 TT_CONF=$(mktemp)
 TT_REPORTS=""
+TT_RUNTIME=$(mktemp -d)
+export XDG_RUNTIME_DIR="$TT_RUNTIME"
 
 tt_tmux() { LC_ALL=C.UTF-8 tmux -u -L "$TT_SOCKET" -f "$TT_CONF" "$@"; }
+
+# Ends the speech servers that keep their socket in the runtime folder DIR.
+tt_stop_speech() {
+  local p
+  for p in /proc/[0-9]*; do
+    [ "$(cat "$p/comm" 2>/dev/null)" = playmodl-speech ] || continue
+    { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$1" && kill "${p#/proc/}" 2>/dev/null
+  done
+  return 0
+}
 
 tt_cleanup() {
   tt_tmux kill-server >/dev/null 2>&1 || true
   rm -f "$TT_CONF"
+  tt_stop_speech "$TT_RUNTIME"
+  rm -rf "$TT_RUNTIME"
 }
 trap tt_cleanup EXIT
 trap 'exit 1' USR1  # a wait in a subshell ran out
 
 tt_start() {
   local cmd wrapper
-  tt_cleanup
   if [ -z "$TT_REPORTS" ]; then
     TT_REPORTS=$(mktemp -d)
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$TT_REPORTS/asan"
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$TT_REPORTS/ubsan"
   fi
+  tt_tmux kill-server >/dev/null 2>&1 || true
   TT_SERIAL=$((TT_SERIAL + 1))  # a new server each time: the last one may still be going away
   TT_SOCKET="nucleopad-test-$$-$TT_SERIAL"
   printf 'set -g default-terminal "%s"\n' "$TT_TERM" >"$TT_CONF"
@@ -76,6 +94,7 @@ tt_start() {
 }
 
 tt_keys() { tt_tmux send-keys -t "$TT_TARGET" "$@"; }
+tt_bell() { tt_tmux display-message -p -t "$TT_TARGET" '#{window_bell_flag}'; }
 tt_text() { tt_tmux send-keys -t "$TT_TARGET" -l -- "$1"; }
 tt_hex() { tt_tmux send-keys -t "$TT_TARGET" -H "$@"; }
 tt_screen() { tt_tmux capture-pane -p -t "$TT_TARGET"; }

@@ -186,7 +186,11 @@ TEST_F(Console, TonesAndWaits) {
   StopTone();
   WaitMs(0);
   WaitMs(100);
-  EXPECT_EQ(backend.EventsOf(ScriptBackend::EventKind::Bell).size(), 1u);
+  const auto tones = backend.EventsOf(ScriptBackend::EventKind::StartTone);
+  ASSERT_EQ(tones.size(), 1u);  // the speaker's timer cannot make 18 Hz
+  EXPECT_EQ(tones[0].Hz, 500);
+  EXPECT_EQ(backend.EventsOf(ScriptBackend::EventKind::StopTone).size(), 1u);
+  EXPECT_TRUE(backend.EventsOf(ScriptBackend::EventKind::Bell).empty());
   auto sleeps = backend.EventsOf(ScriptBackend::EventKind::Sleep);
   ASSERT_EQ(sleeps.size(), 1u);
   EXPECT_EQ(sleeps[0].Ms, 100);

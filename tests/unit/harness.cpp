@@ -131,13 +131,12 @@ std::string CaseName(std::string_view text) {
 }
 
 int Ticks(const script::ScriptBackend& backend) {
+  using Kind = script::ScriptBackend::EventKind;
   int ticks = 0;
   const auto& e = backend.Events;
-  for (std::size_t i = 0; i + 1 < e.size(); ++i)
-    if (e[i].Kind == script::ScriptBackend::EventKind::Bell &&
-        e[i + 1].Kind == script::ScriptBackend::EventKind::Present &&
-        i + 2 < e.size() && e[i + 2].Kind == script::ScriptBackend::EventKind::Sleep &&
-        e[i + 2].Ms == 25)
+  for (std::size_t i = 0; i + 3 < e.size(); ++i)
+    if (e[i].Kind == Kind::StartTone && e[i].Hz == 500 && e[i + 1].Kind == Kind::Present &&
+        e[i + 2].Kind == Kind::Sleep && e[i + 2].Ms == 25 && e[i + 3].Kind == Kind::StopTone)
       ++ticks;
   return ticks;
 }

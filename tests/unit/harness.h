@@ -44,7 +44,7 @@ std::string RowText(const pc::Cells& cells, int row, int col = 0, int count = 80
 // NUCLEOPAD_UPDATE_FIXTURES=1 writes the fixture instead.
 ::testing::AssertionResult MatchesFixture(const pc::Cells& cells, const std::string& name);
 
-// How many error ticks (a bell followed by a 25 ms wait) were recorded.
+// How many error ticks (a 500 Hz tone through a 25 ms wait) were recorded.
 int Ticks(const script::ScriptBackend& backend);
 
 std::filesystem::path SourceDir();
