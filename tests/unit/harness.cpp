@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "program/mainprog.h"
 #include "pc/cp437.h"
@@ -20,6 +21,11 @@ void RunEditor(Run& run, std::vector<PcKey> keys) {
     run.Finished = true;
   } catch (const script::ScriptEnd&) {
   }
+}
+
+void RunEditor(Run& run, std::vector<PcKey> keys, std::vector<script::Typed> typed) {
+  run.Backend.Input.assign(typed.begin(), typed.end());
+  RunEditor(run, std::move(keys));
 }
 
 void FreshScreen(script::ScriptBackend& backend) {

@@ -23,6 +23,9 @@ struct Run {
 
 // Runs the editor with these keys; it stops at the first key read past the end.
 void RunEditor(Run& run, std::vector<PcKey> keys);
+// The same, the keys first, then the bytes typed at their times (the clock
+// starts at 0; the start-up takes no time on it).
+void RunEditor(Run& run, std::vector<PcKey> keys, std::vector<script::Typed> typed);
 
 // A fresh console on this backend with no window open, for tests of single parts.
 void FreshScreen(script::ScriptBackend& backend);
