@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,8 @@ struct LateCase {
   pc::Millis TakenAt;
   std::vector<PcKey> Keys;
 };
+
+void PrintTo(const LateCase& c, std::ostream* os) { *os << c.Name; }
 
 class KeyDecoderLate : public ::testing::TestWithParam<LateCase> {};
 
