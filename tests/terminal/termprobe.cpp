@@ -12,7 +12,7 @@
 //   23     what the last action did
 //   24     light grey bar with the action keys
 // Keys: F10 ends (exit code 0); F9 sleeps 2 s; F8 runs the --run program; F7 rings the bell;
-// F6 reads keys without drawing until the next F6, then shows "quiet N" (N keys between).
+// Ctrl-F5 reads keys without drawing until the next Ctrl-F5, then shows "quiet N" (N keys between).
 //
 // Options: --job        take the terminal in a process group of its own (so a
 //                       stop signal really stops it)
@@ -181,11 +181,11 @@ int main(int argc, char** argv) {
       } else if (key == PcKey{0, 65}) {
         backend.Bell();
         status = "bell " + std::to_string(++bells);
-      } else if (key == PcKey{0, 64}) {
+      } else if (key == PcKey{0, 98}) {
         int quiet = 0;
-        for (PcKey k = backend.ReadKey(); k != PcKey{0, 64}; k = backend.ReadKey(), ++quiet)
+        for (PcKey k = backend.ReadKey(); k != PcKey{0, 98}; k = backend.ReadKey(), ++quiet)
           if (keyLog.is_open()) keyLog << int(k.Char) << ':' << int(k.Scan) << '\n';
-        if (keyLog.is_open()) keyLog << "0:64" << std::endl;
+        if (keyLog.is_open()) keyLog << "0:98" << std::endl;
         count += quiet + 1;
         status = "quiet " + std::to_string(quiet);
       }

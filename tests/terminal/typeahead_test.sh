@@ -68,18 +68,18 @@ tt_keys Escape; tt_wait "Input FileName"; tt_keys Enter
 tt_check "  and the editor ends with 0" eval '[ "$(tt_exit_code)" = 0 ]'
 
 # ---- A paste of 100,000 keys during a program run, through the probe: more
-# than the queue holds, so part of it waits in the terminal; F6 marks both
-# ends of it and has the probe read it without drawing.
+# than the queue holds, so part of it waits in the terminal; Ctrl-F5 marks
+# both ends of it and has the probe read it without drawing.
 keys="$scratch/keys"
 tt_start "$probe" --keylog "$keys" --run sleep 1
 tt_wait "count 0"
 tt_keys F8
 tt_wait running
-awk 'BEGIN { printf "\033[17~"; for (i = 0; i < 100000; i++) printf "%c", 97 + i % 26; printf "\033[17~" }' >"$scratch/paste"
+awk 'BEGIN { printf "\033[15;5~"; for (i = 0; i < 100000; i++) printf "%c", 97 + i % 26; printf "\033[15;5~" }' >"$scratch/paste"
 tt_tmux load-buffer "$scratch/paste"
 tt_tmux paste-buffer -t "$TT_TARGET"
 tt_check "a paste of 100,000 keys during a run is read" tt_wait "quiet 100000" 60
-expected_keys() { echo "0:66"; echo "0:64"; awk 'BEGIN { for (i = 0; i < 100000; i++) print 97 + i % 26 ":0" }'; echo "0:64"; }
+expected_keys() { echo "0:66"; echo "0:98"; awk 'BEGIN { for (i = 0; i < 100000; i++) print 97 + i % 26 ":0" }'; echo "0:98"; }
 tt_check "  whole and in order" cmp -s "$keys" <(expected_keys)
 tt_keys F10
 tt_exit_code >/dev/null
