@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "pc/cp437.h"
 #include "program/mainprog.h"
@@ -30,6 +31,11 @@ void RunEditor(Run& run, std::vector<PcKey> keys) { RunWith(run, std::move(keys)
 
 void RunEditor(Run& run, std::vector<PcKey> keys, const files::OpenedFile& file) {
   RunWith(run, std::move(keys), &file);
+}
+
+void RunEditorTyping(Run& run, std::vector<PcKey> keys, std::vector<script::Typed> typed) {
+  run.Backend.Input.assign(typed.begin(), typed.end());
+  RunEditor(run, std::move(keys));
 }
 
 void FreshScreen(script::ScriptBackend& backend) {

@@ -27,6 +27,9 @@ struct Run {
 void RunEditor(Run& run, std::vector<PcKey> keys);
 // The same with a file opened at start-up.
 void RunEditor(Run& run, std::vector<PcKey> keys, const files::OpenedFile& file);
+// The same, the keys first, then the bytes typed at their times (the clock
+// starts at 0; the start-up takes no time on it).
+void RunEditorTyping(Run& run, std::vector<PcKey> keys, std::vector<script::Typed> typed);
 
 // A fresh console on this backend with no window open, for tests of single parts.
 void FreshScreen(script::ScriptBackend& backend);
