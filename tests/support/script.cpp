@@ -14,6 +14,8 @@ void ScriptBackend::Present(const Cells& cells, int col, int row) {
   Record({.Kind = EventKind::Present});
 }
 
+void ScriptBackend::Invalidate() { Record({.Kind = EventKind::Invalidate}); }
+
 PcKey ScriptBackend::ReadKey() {
   if (BeforeRead) BeforeRead();
   if (Keys.empty()) throw ScriptEnd{};

@@ -29,7 +29,7 @@ class ScriptBackend final : public pc::Backend {
     int Col;
     int Row;
   };
-  enum class EventKind { Present, Read, Bell, Sleep, Run };
+  enum class EventKind { Present, Invalidate, Read, Bell, Sleep, Run };
   struct Event {
     EventKind Kind;
     int Ms = 0;                      // Sleep
@@ -41,6 +41,7 @@ class ScriptBackend final : public pc::Backend {
   explicit ScriptBackend(std::vector<PcKey> keys) : Keys(keys.begin(), keys.end()) {}
 
   void Present(const Cells& cells, int col, int row) override;
+  void Invalidate() override;
   PcKey ReadKey() override;
   void Bell() override;
   void Sleep(int ms) override;

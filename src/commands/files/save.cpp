@@ -7,6 +7,7 @@
 #include "commands/files/forms.h"
 #include "platform/atomicfile.h"
 #include "commands/panel/basepanel.h"
+#include "pc/backend.h"
 #include "screen/console.h"
 #include "screen/windows.h"
 
@@ -50,6 +51,8 @@ void SaveSequence(std::int16_t quit) {
   FileName = screen::ReadLine(FileNameCapacity);
   if (!FileName.empty()) {
     WriteOutcome outcome = WriteSequence();
+    // A device may be the terminal itself, the file's text now over the screen.
+    if (outcome.Device) pc::Current().Invalidate();
     screen::NewLine();
     if (outcome.Ok()) {
       core::Unsaved = false;
