@@ -28,7 +28,7 @@ bool Install(int ttyFd, const termios& saved);
 // Puts back the handlers that were there before Install.
 void Uninstall();
 
-// Readable whenever a handler has run since the last Take.
+// Readable whenever a handler has run since the last Take (or TerminatePending).
 int WakeFd();
 Pending Take();
 // The terminating signal that has arrived since the last Take (as Take would

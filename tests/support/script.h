@@ -29,7 +29,7 @@ class ScriptBackend final : public pc::Backend {
     int Col;
     int Row;
   };
-  enum class EventKind { Present, Invalidate, Read, Bell, Sleep, Run };
+  enum class EventKind { Present, Read, Bell, Sleep, Run, Invalidate };
   struct Event {
     EventKind Kind;
     int Ms = 0;                      // Sleep

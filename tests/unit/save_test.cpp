@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -27,7 +28,6 @@
 #include <functional>
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -169,6 +169,8 @@ struct FormCase {
   std::string Pure;
   std::string Self;
 };
+
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.Name; }
 
 class Forms : public ::testing::TestWithParam<FormCase> {};
 
@@ -374,6 +376,8 @@ struct FailCase {
   const char* Shown;     // the reason as the Base window shows it
   const char* Untouched; // an existing file that must keep its contents, if any
 };
+
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.Name; }
 
 class FailedSave : public ::testing::TestWithParam<FailCase> {};
 
@@ -1135,9 +1139,14 @@ TEST(TemporaryFiles, HaveRandomNamesAndOnlyTheUserMayReadThem) {
   ::umask(oldMask);
   ASSERT_EQ(names.size(), 3u);
   EXPECT_EQ(contents, (std::vector<std::string>{"first", "second", "third"}));
-  const std::regex form(R"(\.nucleopad-[A-Za-z0-9]{12}\.tmp)");
+  // .nucleopad-, twelve letters or digits, .tmp
+  const auto wellFormed = [](const std::string& name) {
+    const std::string_view random = std::string_view(name).substr(11, 12);
+    return name.size() == 27 && name.starts_with(".nucleopad-") && name.ends_with(".tmp") &&
+           std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+  };
   for (std::size_t i = 0; i < names.size(); ++i) {
-    EXPECT_TRUE(std::regex_match(names[i], form)) << names[i];
+    EXPECT_TRUE(wellFormed(names[i])) << names[i];
     EXPECT_EQ(names[i].find(std::to_string(::getpid())), std::string::npos) << names[i];
     EXPECT_EQ(modes[i], static_cast<fs::perms>(0600)) << names[i];
   }

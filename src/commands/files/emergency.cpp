@@ -1,6 +1,5 @@
 #include "commands/files/emergency.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
