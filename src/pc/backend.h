@@ -48,6 +48,9 @@ class Backend {
   virtual ~Backend() = default;
   // Shows the cells with the cursor at the 0-based screen column and row.
   virtual void Present(const Cells& cells, int col, int row) = 0;
+  // Something else has written on the terminal (a file saved to it): the
+  // next Present draws every cell again, whatever it believes is shown.
+  virtual void Invalidate() = 0;
   // Waits for the next key. This and every other wait may throw SessionEnded.
   virtual PcKey ReadKey() = 0;
   // The bell: one short sound (the console's BEL character).

@@ -103,6 +103,12 @@ bool Install(int ttyFd, const termios& saved) {
   stack.ss_size = CrashStack.size();
   sigaltstack(&stack, nullptr);
 
+  // A write to a pipe whose reader has gone, or beyond the file size limit,
+  // is to fail with EPIPE or EFBIG and be reported, not to kill the editor.
+  // They stay ignored after Uninstall: the emergency save comes after it.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+
   std::size_t i = 0;
   bool ok = true;
   for (int sig : NotedSignals) {
@@ -114,11 +120,6 @@ bool Install(int ttyFd, const termios& saved) {
   Installed = true;
   if (!ok) Uninstall();
   return ok;
-}
-
-void IgnoreWriteSignals() {
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
 }
 
 void Uninstall() {
@@ -151,6 +152,13 @@ Pending Take() {
   if (ChildSeen) { ChildSeen = 0; p.Child = true; }
   if (TerminateSeen) { p.Terminate = TerminateSeen; TerminateSeen = 0; }
   return p;
+}
+
+int TerminatePending() {
+  std::array<char, 64> sink;
+  while (read(PipeRead, sink.data(), sink.size()) > 0) {
+  }
+  return TerminateSeen;
 }
 
 void SetCrashOutput(std::string_view bytes) {

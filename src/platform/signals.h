@@ -22,19 +22,19 @@ struct Pending {
 
 // Installs every handler; a crash then sets the terminal on ttyFd back to
 // saved and writes the bytes of SetCrashOutput. False if it cannot be done.
+// SIGPIPE and SIGXFSZ are ignored from then on, so that a failing write
+// returns its error.
 bool Install(int ttyFd, const termios& saved);
-// For the whole process, from its start: a write to a pipe whose reader has
-// gone (SIGPIPE) or past a file-size limit (SIGXFSZ, ulimit -f) fails with
-// EPIPE or EFBIG, which the save reports, instead of ending the program.
-// Child programs start with the default actions again.
-void IgnoreWriteSignals();
-
 // Puts back the handlers that were there before Install.
 void Uninstall();
 
-// Readable whenever a handler has run since the last Take.
+// Readable whenever a handler has run since the last Take (or TerminatePending).
 int WakeFd();
 Pending Take();
+// The terminating signal that has arrived since the last Take (as Take would
+// report it), else 0, without taking it: the note stays for Take. Empties the
+// wake pipe, so that a wait on WakeFd sleeps until the next signal.
+int TerminatePending();
 
 // The bytes a crash writes to the terminal (leave the alternate screen,
 // plain attributes, cursor shown); at most 512.

@@ -38,6 +38,7 @@
 #include <cstring>
 #include <cwchar>
 #include <optional>
+#include <utility>
 
 #include "pc/cp437.h"
 #include "pc/keydecoder.h"
@@ -174,6 +175,7 @@ struct TerminalBackend::Impl {
   Cells Last{};
   int LastCol = 0, LastRow = 0;
   bool HaveFrame = false;
+  bool Invalid = false;      // something else has written on the terminal
   bool InCurses = false;     // the terminal is in the program's modes
   bool Restored = false;     // given back for good
   bool HungUp = false;       // the terminal is gone
@@ -491,7 +493,7 @@ void TerminalBackend::Present(const Cells& cells, int col, int row) {
   t.LastRow = row;
   t.HaveFrame = true;
   t.Service();
-  t.Draw(false);
+  t.Draw(std::exchange(t.Invalid, false));
 }
 
 PcKey TerminalBackend::ReadKey() {
@@ -510,6 +512,8 @@ PcKey TerminalBackend::ReadKey() {
     t.Wait(-1, deadline ? *deadline - now : -1);
   }
 }
+
+void TerminalBackend::Invalidate() { impl_->Invalid = true; }
 
 void TerminalBackend::Bell() {
   if (impl_->InCurses) beep();

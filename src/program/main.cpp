@@ -14,7 +14,6 @@
 #include "commands/files/open.h"
 #include "commands/files/unsaved.h"
 #include "pc/backend.h"
-#include "platform/signals.h"
 #include "platform/terminal.h"
 #include "program/cmdline.h"
 #include "program/mainprog.h"
@@ -56,7 +55,6 @@ int RunOnTerminal(const std::optional<files::OpenedFile>& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::signals::IgnoreWriteSignals();
   const std::vector<std::string_view> words(argv + (argc > 0 ? 1 : 0), argv + argc);
   const core::CommandLine line = core::ParseCommandLine(words);
   switch (line.Do) {

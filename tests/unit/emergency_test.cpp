@@ -59,6 +59,17 @@ TEST_F(Emergency, WritesSelfFormToTheFirstFreeName) {
   EXPECT_FALSE(files::EmergencySave());  // nothing new to save
 }
 
+// Temporary names anyone could foresee, planted in the current folder, do
+// not send the save elsewhere.
+TEST_F(Emergency, PlantedTemporaryNamesDoNotSendItElsewhere) {
+  for (int n = 0; n < 100; ++n)
+    std::ofstream(".nucleopad-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp") << "planted";
+  auto saved = files::EmergencySave();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(*saved, "nucleopad.save");
+  EXPECT_EQ(Read("nucleopad.save"), ">nucleopad.save\r\n    1 ACG \r\n    5 ");
+}
+
 TEST_F(Emergency, NothingWhenEverythingIsSaved) {
   core::Unsaved = false;
   EXPECT_FALSE(files::EmergencySave());

@@ -1,6 +1,5 @@
 #include "commands/files/emergency.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,7 +20,7 @@ std::optional<std::string> SaveIn(const std::string& folder) {
     std::string bytes = SelfForm(core::SeqBuffer, core::EndPos, core::LineWidth, name);
     WriteOutcome outcome = WriteWholeFile(name, bytes, WriteMode::CreateNew);
     if (outcome.Ok()) return name;
-    if (outcome.Errno != EEXIST) return std::nullopt;
+    if (!outcome.NameTaken) return std::nullopt;  // another name would fail just the same
   }
   return std::nullopt;
 }
