@@ -69,6 +69,18 @@ Millis Now() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// How long a child program may run before it is ended: 10 s, longer than
+// any sound the speech program makes. NUCLEOPAD_CHILD_LIMIT_MS may only
+// shorten it (for the tests).
+Millis ChildLimitFromEnvironment() {
+  constexpr Millis Limit = 10000;
+  const char* value = std::getenv("NUCLEOPAD_CHILD_LIMIT_MS");
+  if (value == nullptr || *value == '\0') return Limit;
+  char* end = nullptr;
+  const long ms = std::strtol(value, &end, 10);
+  return *end == '\0' && ms > 0 && ms < Limit ? ms : Limit;
+}
+
 Millis EscDelayFromEnvironment() {
   const char* value = std::getenv("ESCDELAY");
   if (value == nullptr || *value == '\0') return 25;
@@ -186,6 +198,7 @@ struct TerminalBackend::Impl {
   void Service();
   void Suspend();
   [[noreturn]] void Terminate(int sig);  // throws SessionEnded
+  [[noreturn]] void TerminalLost();      // the same, for a terminal that has gone
   short Wait(int fd, Millis timeout);  // polls fd (if >= 0) and the signal pipe; fd's events
 };
 
@@ -392,12 +405,20 @@ void TerminalBackend::Impl::Suspend() {
 }
 
 void TerminalBackend::Impl::Terminate(int sig) {
-  if (sig == SIGHUP) {
-    HungUp = true;
-    signals::SetCrashRestores(false);
-  }
+  // A hangup from the kernel comes after the terminal has been cut off,
+  // when it no longer answers; a SIGHUP sent while it still answers leaves
+  // it to be given back like any other signal.
+  termios probe{};
+  if (sig == SIGHUP && tcgetattr(Tty.Value, &probe) != 0) TerminalLost();
   Terminating = true;
-  throw SessionEnded{sig, sig == SIGHUP};
+  throw SessionEnded{sig, false};
+}
+
+void TerminalBackend::Impl::TerminalLost() {
+  HungUp = true;
+  signals::SetCrashRestores(false);
+  Terminating = true;
+  throw SessionEnded{SIGHUP, true};
 }
 
 void TerminalBackend::Impl::Service() {
@@ -474,7 +495,7 @@ PcKey TerminalBackend::ReadKey() {
       }
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     }
-    t.Terminate(SIGHUP);  // end of file, an error or a hangup: the terminal is gone
+    t.TerminalLost();  // end of file, an error or a hangup
   }
 }
 
@@ -497,10 +518,19 @@ void TerminalBackend::RunProgram(const std::vector<std::string>& argv) {
   Impl& t = *impl_;
   std::optional<ChildProcess> child = ChildProcess::Start(argv);
   if (!child) return;
-  // An exception from a wait (the session ending) kills and reaps the child.
+  // A child that never ends (a hung sound server) is ended at the limit.
+  // An exception from a wait (the session ending) ends and reaps it too.
+  const Millis limit = Now() + ChildLimitFromEnvironment();
   while (!child->Ended()) {
     t.Service();
-    t.Wait(-1, 1000);  // SIGCHLD wakes it; the timeout is only a safety net
+    const Millis left = limit - Now();
+    if (left <= 0) {
+      child->Stop();
+      return;
+    }
+    // Without a descriptor for the child's end, a look every 10 ms.
+    const int fd = child->EndFd();
+    t.Wait(fd, fd >= 0 ? left : std::min<Millis>(left, 10));
   }
 }
 
@@ -510,7 +540,8 @@ void TerminalBackend::Restore() {
   t.Restored = true;
   t.LeaveModes();
   t.Found.Changed = false;
-  t.Handlers.Give();
+  // The signal handlers stay until the backend goes: a signal while the
+  // program is ending (saving) is noted, not deadly.
 }
 
 }  // namespace platform
