@@ -138,7 +138,7 @@ void ChildProcess::Stop() {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(StopGraceMs);
     while (!HasExited()) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
       if (left <= 0) break;
       if (pidfd_ >= 0) {
         pollfd fd{pidfd_, POLLIN, 0};
