@@ -17,10 +17,14 @@
 //                       stop signal really stops it)
 //          --pidfile F  write the process id to F
 //          --hook F     when SIGTERM/SIGHUP ends it, append "hook <signal>" to F
+//          --repeat N   F8 runs the program N times and shows the longest run
+//                       in ms ("ran N, longest M ms")
 //          --run PROG ARGS...  the program F8 runs (the rest of the arguments)
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -95,12 +99,14 @@ Screen Base() {
 int main(int argc, char** argv) {
   bool job = false;
   std::string pidFile, hookFile;
+  int repeat = 1;
   std::vector<std::string> run;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--job") job = true;
     else if (a == "--pidfile" && i + 1 < argc) pidFile = argv[++i];
     else if (a == "--hook" && i + 1 < argc) hookFile = argv[++i];
+    else if (a == "--repeat" && i + 1 < argc) repeat = std::stoi(argv[++i]);
     else if (a == "--run") {
       run.assign(argv + i + 1, argv + argc);
       break;
@@ -170,8 +176,17 @@ int main(int argc, char** argv) {
         Screen z = s;
         z.Text(0, 23, status + "      ", 0x07);
         backend.Present(z.Cells, 20 + count % 40, 12);
-        backend.RunProgram(run);
+        using Clock = std::chrono::steady_clock;
+        Clock::duration longest{};
+        for (int n = 0; n < repeat; ++n) {
+          const Clock::time_point start = Clock::now();
+          backend.RunProgram(run);
+          longest = std::max(longest, Clock::now() - start);
+        }
         status = "ran";
+        if (repeat > 1)
+          status += " " + std::to_string(repeat) + ", longest " +
+                    std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()) + " ms";
       } else if (key == PcKey{0, 65}) {
         backend.Bell();
         status = "bell " + std::to_string(++bells);
