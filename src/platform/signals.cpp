@@ -38,9 +38,10 @@ volatile sig_atomic_t ChildGroup = 0;
 // Noted for what they are.
 constexpr std::array<int, 4> EventSignals = {SIGWINCH, SIGTSTP, SIGCONT, SIGCHLD};
 // Noted as a request to end: every signal whose default ends the process,
-// except the crash signals below and SIGPIPE and SIGXFSZ, which are the
-// file writer's (a failed write reports them). The real-time signals are
-// added when the handlers are installed; their range is only known then.
+// except the crash signals below and SIGPIPE and SIGXFSZ, which only a
+// failing write brings and which are left to the code that writes. The
+// real-time signals are added when the handlers are installed; their range
+// is only known then.
 constexpr std::array<int, 13> EndSignals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
                                             SIGPWR,  SIGVTALRM, SIGPROF, SIGXCPU, SIGSTKFLT, SIGIO};
 // A fault in the program itself, or the same signals sent from outside.

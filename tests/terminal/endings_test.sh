@@ -69,7 +69,7 @@ check_row() {
 }
 
 # Every signal whose default ends a process, but SIGPIPE and SIGXFSZ, which
-# only a failed write brings (and which ask nothing of the editor).
+# only a failing write brings and which are answered where the editor writes.
 ending=(HUP INT QUIT TERM USR1 USR2 ALRM PWR VTALRM PROF XCPU STKFLT IO RTMIN RTMIN+1 RTMAX)
 
 for sig in "${ending[@]}"; do

@@ -104,6 +104,7 @@ struct CrashCase {
   std::int16_t LineWidth;
   int Taken;                // names nucleopad.save, .1 ... that exist already
 };
+void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.Name; }
 
 class CrashSaveBytes : public Emergency, public ::testing::WithParamInterface<CrashCase> {};
 

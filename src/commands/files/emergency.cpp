@@ -133,6 +133,17 @@ class CrashWriter {
   bool ok_ = true;
 };
 
+// The new name made lasting, as the ordinary save does; only durability.
+void SyncFolder(std::string_view folder) {
+  FixedText<MaxFolder + 2> path;
+  path.Add(folder.empty() ? std::string_view(".") : folder);
+  if (!path.Fits()) return;
+  const int fd = ::open(path.CStr(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 // Tries nucleopad.save, .1, .2 ... after the folder prefix, as SaveIn does;
 // on success the file's name is in CrashName.
 bool CrashSaveIn(std::string_view folder) {
@@ -154,7 +165,10 @@ bool CrashSaveIn(std::string_view folder) {
     PutSelfForm(core::SeqBuffer, core::EndPos, core::LineWidth, CrashName.View(), writer);
     bool ok = writer.Finish() && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    if (ok) return true;
+    if (ok) {
+      SyncFolder(folder);
+      return true;
+    }
     ::unlink(CrashName.CStr());  // never a part of the sequence left for a whole one
     return false;
   }
