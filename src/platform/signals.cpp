@@ -110,6 +110,7 @@ bool SetAction(int sig, void (*handler)(int), int flags) {
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
+  if (PreviousCount == Previous.size()) return false;
   Saved& previous = Previous[PreviousCount];
   previous.Signal = sig;
   if (sigaction(sig, &action, &previous.Action) != 0) return false;
