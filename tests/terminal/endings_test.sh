@@ -3,7 +3,8 @@
 # default would end it, at the command loop, at the save's prompt and in the
 # middle of a save; a second signal in the middle of the emergency save; real
 # faults (the editor made to crash by a preloaded library) and crash signals
-# sent from outside; the terminal closed for real. Each time the typed
+# sent from outside; the terminal closed for real, also in the middle of the
+# emergency save after a SIGTERM. Each time the typed
 # sequence is in a file, the terminal's modes are back, no temporary file is
 # left, and the exit code is the documented one: 1, or the crash signal's.
 set -u
@@ -123,18 +124,39 @@ tt_check "  saved in the home folder" cmp -s "$scratch/home/nucleopad.save" \
 tt_check "  and named" eval 'tt_screen | tr -d "\n" | grep -qF "written to $scratch/home/nucleopad.save"'
 rm -f "$scratch/home/nucleopad.save"
 
-# The terminal closed for real: the save, then exit 1 without a word to it.
-row=$((row + 1))
-work="$scratch/row$row"
-mkdir "$work"
-tt_start sh -c "trap '' HUP; cd '$work' && env HOME='$scratch/home' '$editor'; echo \$? >'$scratch/code'"
-tt_wait "Toggle  Speak  ==>"
-tt_text Q; tt_keys Enter Enter Enter Enter
-tt_wait "HotKey : Alt-O"
-tt_text ACGTAC
-tt_wait_cursor "10,4"
+# The terminal closed for real: the save, then exit 1 without a word to it;
+# and closed while the emergency save after a SIGTERM is held (a login
+# ending: SIGTERM to everything, then the hangup), which it survives.
+start_with_code() {
+  row=$((row + 1))
+  work="$scratch/row$row"
+  mkdir "$work"
+  rm -f "$hold" "$scratch/code"
+  # The shell outlives the hangup to tell the exit code; the editor is
+  # started with SIGHUP's default again, as it would be from a login.
+  tt_start sh -c "trap '' HUP; cd '$work' && env HOME='$scratch/home' LD_PRELOAD='$faults' $* perl -e '\$SIG{HUP} = \"DEFAULT\"; exec @ARGV' '$editor' & echo \$! >'$scratch/pid'; wait \$!; echo \$? >'$scratch/code'"
+  tt_wait "Toggle  Speak  ==>"
+  tt_text Q; tt_keys Enter Enter Enter Enter
+  tt_wait "HotKey : Alt-O"
+  tt_text ACGTAC
+  tt_wait_cursor "10,4"
+}
+code_file_is() {
+  local i
+  for i in $(seq 200); do [ -s "$scratch/code" ] && break; sleep 0.05; done
+  [ "$(cat "$scratch/code" 2>/dev/null)" = "$1" ] || { echo "  exit code $(cat "$scratch/code" 2>/dev/null), not $1"; return 1; }
+}
+start_with_code
 tt_cleanup
-for i in $(seq 100); do [ -s "$scratch/code" ] && break; sleep 0.05; done
-tt_check "the terminal closed: exit code 1" [ "$(cat "$scratch/code" 2>/dev/null)" = 1 ]
+tt_check "the terminal closed: exit code 1" code_file_is 1
 tt_check "the terminal closed: the sequence saved" holds_sequence nucleopad.save
+
+start_with_code NUCLEOPAD_HOLD="$hold"
+kill -TERM "$(editor_pid)"
+for i in $(seq 200); do [ -e "$hold" ] && break; sleep 0.05; done
+tt_cleanup
+sleep 0.2
+rm -f "$hold"
+tt_check "SIGTERM, then the terminal closed during the save: exit code 1" code_file_is 1
+tt_check "SIGTERM, then the terminal closed during the save: the sequence saved" holds_sequence nucleopad.save
 tt_done
