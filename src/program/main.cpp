@@ -27,6 +27,9 @@ int main() {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "nucleopad: internal error: %s\n", e.what());
     return 1;
+  } catch (...) {
+    std::fputs("nucleopad: internal error\n", stderr);
+    return 1;
   }
   pc::SetBackend(terminal.get());
   try {
