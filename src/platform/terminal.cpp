@@ -74,6 +74,18 @@ Millis Now() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// How long a child program may run before it is ended: 10 s, longer than
+// any sound the speech program makes. NUCLEOPAD_CHILD_LIMIT_MS may only
+// shorten it (for the tests).
+Millis ChildLimitFromEnvironment() {
+  constexpr Millis Limit = 10000;
+  const char* value = std::getenv("NUCLEOPAD_CHILD_LIMIT_MS");
+  if (value == nullptr || *value == '\0') return Limit;
+  char* end = nullptr;
+  const long ms = std::strtol(value, &end, 10);
+  return *end == '\0' && ms > 0 && ms < Limit ? ms : Limit;
+}
+
 Millis EscDelayFromEnvironment() {
   const char* value = std::getenv("ESCDELAY");
   if (value == nullptr || *value == '\0') return 25;
@@ -195,6 +207,7 @@ struct TerminalBackend::Impl {
   // Polls fd (if >= 0), the signal pipe and, while Listening, the terminal,
   // whose bytes go to the decoder at once; gives fd's events. Returns after
   // whichever is ready first, or the timeout (ms; negative: none).
+  [[noreturn]] void TerminalLost();      // the same, for a terminal that has gone
   short Wait(int fd, Millis timeout);
   // Whether waits read the terminal: not once it is given back or gone, nor
   // while the decoder holds its limit of keys (the rest waits in the
@@ -412,12 +425,20 @@ void TerminalBackend::Impl::Suspend() {
 }
 
 void TerminalBackend::Impl::Terminate(int sig) {
-  if (sig == SIGHUP) {
-    HungUp = true;
-    signals::SetCrashRestores(false);
-  }
+  // A hangup from the kernel comes after the terminal has been cut off,
+  // when it no longer answers; a SIGHUP sent while it still answers leaves
+  // it to be given back like any other signal.
+  termios probe{};
+  if (sig == SIGHUP && tcgetattr(Tty.Value, &probe) != 0) TerminalLost();
   Terminating = true;
-  throw SessionEnded{sig, sig == SIGHUP};
+  throw SessionEnded{sig, false};
+}
+
+void TerminalBackend::Impl::TerminalLost() {
+  HungUp = true;
+  signals::SetCrashRestores(false);
+  Terminating = true;
+  throw SessionEnded{SIGHUP, true};
 }
 
 void TerminalBackend::Impl::Service() {
@@ -461,7 +482,7 @@ void TerminalBackend::Impl::Pump() {
     return;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-  Terminate(SIGHUP);  // end of file, an error or a hangup: the terminal is gone
+  TerminalLost();  // end of file, an error or a hangup: the terminal is gone
 }
 
 void TerminalBackend::Impl::PumpReady() {
@@ -498,6 +519,7 @@ void TerminalBackend::Present(const Cells& cells, int col, int row) {
 
 PcKey TerminalBackend::ReadKey() {
   Impl& t = *impl_;
+  tone_.Tidy();
   for (;;) {
     t.Service();
     // Behind the too-small notice keys wait, to act where they can be seen.
@@ -538,12 +560,22 @@ void TerminalBackend::Sleep(int ms) {
 
 void TerminalBackend::RunProgram(const std::vector<std::string>& argv) {
   Impl& t = *impl_;
+  tone_.Tidy();
   std::optional<ChildProcess> child = ChildProcess::Start(argv);
   if (!child) return;
-  // An exception from a wait (the session ending) kills and reaps the child.
+  // A child that never ends (a hung sound server) is ended at the limit.
+  // An exception from a wait (the session ending) ends and reaps it too.
+  const Millis limit = Now() + ChildLimitFromEnvironment();
   while (!child->Ended()) {
     t.Service();
-    t.Wait(-1, 1000);  // SIGCHLD wakes it; the timeout is only a safety net
+    const Millis left = limit - Now();
+    if (left <= 0) {
+      child->Stop();
+      return;
+    }
+    // Without a descriptor for the child's end, a look every 10 ms.
+    const int fd = child->EndFd();
+    t.Wait(fd, fd >= 0 ? left : std::min<Millis>(left, 10));
   }
 }
 
@@ -553,7 +585,8 @@ void TerminalBackend::Restore() {
   t.Restored = true;
   t.LeaveModes();
   t.Found.Changed = false;
-  t.Handlers.Give();
+  // The signal handlers stay until the backend goes: a signal while the
+  // program is ending (saving) is noted, not deadly.
 }
 
 }  // namespace platform
