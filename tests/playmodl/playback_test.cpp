@@ -214,6 +214,16 @@ class ServerLife : public ::testing::Test {
   int Servers() const {
     return static_cast<int>(ProcessesWith("playmodl-speech", "XDG_RUNTIME_DIR", runtime_.Path().string()).size());
   }
+  // The server's processes end soon after its socket has gone (a build with
+  // the sanitizers checks for leaks on the way out).
+  bool ServersGone(std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (Servers() != 0) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(10ms);
+    }
+    return true;
+  }
 
   SpeechRuntime runtime_;
 };
@@ -242,7 +252,7 @@ TEST_F(ServerLife, EndsWhenIdle) {
   EXPECT_TRUE(runtime_.ServerRunning());
   EXPECT_TRUE(runtime_.WaitServerGone(10s)) << "still there after 10 s with an idle limit of 1 s";
   EXPECT_FALSE(fs::exists(runtime_.Socket()));
-  EXPECT_EQ(Servers(), 0);
+  EXPECT_TRUE(ServersGone(5s));
 }
 
 TEST_F(ServerLife, StaysWhileAClientIsConnected) {
@@ -263,7 +273,7 @@ TEST_F(ServerLife, EndsOnSigterm) {
   ASSERT_EQ(kill(*pid, SIGTERM), 0);
   EXPECT_TRUE(runtime_.WaitServerGone(5s));
   EXPECT_FALSE(fs::exists(runtime_.Socket()));
-  EXPECT_EQ(Servers(), 0);
+  EXPECT_TRUE(ServersGone(5s));
 }
 
 TEST_F(ServerLife, AStaleSocketIsReplaced) {

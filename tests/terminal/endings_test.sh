@@ -11,6 +11,10 @@ set -u
 . "$(dirname "$0")/lib.sh"
 faults="$NUCLEOPAD_BUILD/tests/terminal/libnucleopad_faults.so"
 [ -f "$faults" ] || { echo "no $faults (build the nucleopad_faults target)"; exit 1; }
+# In a build with AddressSanitizer the faults library comes before its
+# runtime, and the editor's own crash handling is under test, not the
+# sanitizer's: it is told to leave both be (nothing changes in a plain build).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:handle_segv=0:handle_sigbus=0:handle_sigill=0:handle_sigfpe=0:handle_abort=0:allow_user_segv_handler=1"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; tt_cleanup' EXIT
 mkdir "$scratch/bin" "$scratch/home"
