@@ -1,21 +1,33 @@
-// The process entry: the editor on the terminal it was started in. The
+// The process entry: the command line, then the editor on the terminal it
+// was started in. The command line and the file to open are read before the
+// terminal is touched, so that their errors reach a terminal as it was. The
 // terminal is taken over for the whole run and given back on every way out;
 // every way out comes back here, so everything on the way is unwound first.
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "commands/files/emergency.h"
+#include "commands/files/open.h"
+#include "commands/files/unsaved.h"
 #include "pc/backend.h"
 #include "platform/terminal.h"
+#include "program/cmdline.h"
 #include "program/mainprog.h"
 
-int main() {
+namespace {
+
+constexpr int ExitUsage = 2;
+
+int RunOnTerminal(const std::optional<files::OpenedFile>& file) {
   try {
     platform::TerminalBackend terminal;
     pc::SetBackend(&terminal);
     try {
-      return core::MainProgram();
+      return file ? core::MainProgram(*file) : core::MainProgram();
     } catch (const pc::SessionEnded& end) {
       // Ended from outside (a closed terminal, a shutdown): nothing typed is lost.
       if (end.TerminalGone) {
@@ -37,4 +49,40 @@ int main() {
     files::SaveAndReport();
   }
   return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const core::CommandLine line = core::ParseCommandLine(words);
+  switch (line.Do) {
+    case core::CommandLine::Action::Help:
+      std::fputs(core::HelpText().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case core::CommandLine::Action::Version:
+      std::fputs(core::VersionText().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case core::CommandLine::Action::Usage:
+      std::fprintf(stderr, "nucleopad: %s\n%s", line.Error.c_str(), core::UsageText().c_str());
+      return ExitUsage;
+    case core::CommandLine::Action::Edit:
+      break;
+  }
+
+  std::optional<files::OpenedFile> file;
+  if (line.File) {
+    files::Loaded loaded = files::LoadSequence(*line.File);
+    if (!loaded.Ok()) {
+      std::fprintf(stderr, "nucleopad: %s: %s\n", core::Shown(*line.File).c_str(), loaded.Error.c_str());
+      return ExitUsage;
+    }
+    file = files::OpenedFile{*line.File, std::move(loaded.Cells)};
+  }
+
+  const int code = RunOnTerminal(file);
+  // Left with an empty name and bases not saved: they are kept, and the
+  // terminal, given back by now, is told where.
+  if (code == 0) files::KeepUnsavedAndReport();
+  return code;
 }

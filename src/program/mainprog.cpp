@@ -89,7 +89,7 @@ void Dispatch(std::uint8_t code) {
   }
 }
 
-void RunEditor() {
+void RunEditor(const files::OpenedFile* file) {
   screen::SetupConsole();
   InitScreen();
   InitEditor();
@@ -108,6 +108,7 @@ void RunEditor() {
   startup::ShowWelcome();
   panel::OpenBaseWindow();
   OpenSequenceWindow();
+  if (file) files::OpenInEditor(*file);
   CommandLoop();
   screen::SetView(1, 1, 80, 25);
   screen::RestoreStartAttr();
@@ -153,9 +154,11 @@ void CommandLoop() {
   } while (!QuitFlag);
 }
 
-int MainProgram() {
+namespace {
+
+int RunMainProgram(const files::OpenedFile* file) {
   try {
-    RunEditor();
+    RunEditor(file);
   } catch (const pc::RunError& error) {
     return pc::ReportRunError(error);
   } catch (const std::bad_alloc&) {
@@ -163,5 +166,11 @@ int MainProgram() {
   }
   return 0;
 }
+
+}  // namespace
+
+int MainProgram() { return RunMainProgram(nullptr); }
+
+int MainProgram(const files::OpenedFile& file) { return RunMainProgram(&file); }
 
 }  // namespace core

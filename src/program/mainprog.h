@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "commands/files/open.h"
+
 namespace core {
 
 // Command codes: what a key means to the command loop.
@@ -28,5 +30,8 @@ void CommandLoop();
 
 // The whole life of the editor on the installed backend; returns the exit code.
 int MainProgram();
+// The same with a sequence read from a file, entered once the standing
+// windows are open, before the first key is read.
+int MainProgram(const files::OpenedFile& file);
 
 }  // namespace core

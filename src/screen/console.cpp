@@ -202,6 +202,10 @@ std::string ReadLine(std::size_t max) {
   }
 }
 
+void SetPreviousLine(std::string_view line) {
+  PreviousLine = line.substr(0, KeyboardLine);
+}
+
 std::uint8_t ReadChar() {
   std::string line = ReadLine(KeyboardLine);
   return line.empty() ? 13 : static_cast<std::uint8_t>(line.front());

@@ -59,6 +59,9 @@ void Present();
 
 std::uint8_t ReadKeyCode();
 std::string ReadLine(std::size_t max);
+// Makes a text the line entered before, for Ctrl-D and Ctrl-F at the next
+// ReadLine, as if it had been typed; a longer one keeps its first characters.
+void SetPreviousLine(std::string_view line);
 std::uint8_t ReadChar();
 
 void StartTone(int hz);

@@ -12,14 +12,24 @@
 
 namespace harness {
 
-void RunEditor(Run& run, std::vector<PcKey> keys) {
+namespace {
+
+void RunWith(Run& run, std::vector<PcKey> keys, const files::OpenedFile* file) {
   run.Backend.Keys.assign(keys.begin(), keys.end());
   pc::SetBackend(&run.Backend);
   try {
-    run.ExitCode = core::MainProgram();
+    run.ExitCode = file ? core::MainProgram(*file) : core::MainProgram();
     run.Finished = true;
   } catch (const script::ScriptEnd&) {
   }
+}
+
+}  // namespace
+
+void RunEditor(Run& run, std::vector<PcKey> keys) { RunWith(run, std::move(keys), nullptr); }
+
+void RunEditor(Run& run, std::vector<PcKey> keys, const files::OpenedFile& file) {
+  RunWith(run, std::move(keys), &file);
 }
 
 void FreshScreen(script::ScriptBackend& backend) {

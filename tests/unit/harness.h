@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/files/open.h"
 #include "script.h"
 
 namespace harness {
@@ -23,6 +24,8 @@ struct Run {
 
 // Runs the editor with these keys; it stops at the first key read past the end.
 void RunEditor(Run& run, std::vector<PcKey> keys);
+// The same with a file opened at start-up.
+void RunEditor(Run& run, std::vector<PcKey> keys, const files::OpenedFile& file);
 
 // A fresh console on this backend with no window open, for tests of single parts.
 void FreshScreen(script::ScriptBackend& backend);

@@ -1,0 +1,291 @@
+// Opening a file in the whole editor: the screen after opening is the screen
+// after typing the same bases with speech off, the editor goes on from there
+// as if they had been typed, and the file's name comes back with Ctrl-F.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+
+#include "commands/files/emergency.h"
+#include "commands/files/forms.h"
+#include "commands/files/open.h"
+#include "commands/files/unsaved.h"
+#include "editor/editor.h"
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using harness::Answers;
+using pc::PcKey;
+using script::Alt;
+using script::Ch;
+using script::KeyEnter;
+using script::KeyEsc;
+using script::Script;
+using script::TypeText;
+using Kind = script::ScriptBackend::EventKind;
+
+constexpr PcKey CtrlF{6, 0};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A folder of the test's own, made the current folder while it lives.
+class Scratch {
+ public:
+  Scratch() {
+    char pattern[] = "/tmp/nucleopad-open-XXXXXX";
+    path_ = ::mkdtemp(pattern);
+    old_ = fs::current_path();
+    fs::current_path(path_);
+  }
+  ~Scratch() {
+    fs::current_path(old_);
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_, old_;
+};
+
+// The editor as the next key is read.
+struct Snapshot {
+  std::string Screen;
+  int Col = 0;
+  int Row = 0;
+  std::string Cells;
+  std::int16_t CurPos = 0;
+  std::int32_t EndPos = 0;
+};
+
+Snapshot Take(const harness::Run& run) {
+  return {harness::DumpScreen(run.Backend.Last.Screen), run.Backend.Last.Col, run.Backend.Last.Row,
+          std::string(core::SeqBuffer.begin(), core::SeqBuffer.end()), core::CurPos, core::EndPos};
+}
+
+// Bases of several kinds, none of them a blank or a digit, so that every
+// form, FASTA too, holds them as they are.
+std::string Bases(int count) {
+  static constexpr std::string_view Kinds = "ACGTACGTacgtN*";
+  std::string out;
+  std::uint32_t state = 12345;
+  for (int i = 0; i < count; ++i) {
+    state = state * 1103515245u + 12345u;
+    out += Kinds[(state >> 16) % Kinds.size()];
+  }
+  return out;
+}
+
+files::SeqCells CellsOf(const std::string& bases) {
+  files::SeqCells cells;
+  cells.fill(' ');
+  std::copy(bases.begin(), bases.end(), cells.begin());
+  return cells;
+}
+
+enum class Form { Self, Pure, Fasta };
+
+struct OpenCase {
+  const char* Name;
+  Form FileForm;
+  int Width;
+  int Count;
+};
+
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.Name; }
+
+std::string CaseName(const ::testing::TestParamInfo<OpenCase>& info) { return info.param.Name; }
+
+// The file the bases came in: as the editor saves them, or as FASTA with
+// lines of 70.
+std::string FileOf(const OpenCase& c, const std::string& bases) {
+  const auto width = static_cast<std::int16_t>(c.Width);
+  const auto endPos = static_cast<std::int32_t>(bases.size() + 1);
+  switch (c.FileForm) {
+    case Form::Self: return files::SelfForm(CellsOf(bases), endPos, width, "seq.txt");
+    case Form::Pure: return files::PureForm(CellsOf(bases), endPos, width);
+    case Form::Fasta: break;
+  }
+  std::string out = ">seq a sequence to go on with\n";
+  for (std::size_t at = 0; at < bases.size(); at += 70) out += bases.substr(at, 70) + "\n";
+  return out;
+}
+
+// One more base, saved in SelfForm and PureForm, then save-and-quit with an
+// empty name.
+std::vector<PcKey> OneMoreAndSave() {
+  return Script({TypeText("T"), {Alt('s')}, Answers({"out.self", ""}), {Alt('f')}, Answers({"2"}),
+                 {Alt('s')}, Answers({"out.pure", ""}), {KeyEsc, KeyEnter}});
+}
+
+class OpensAsTyped : public ::testing::TestWithParam<OpenCase> {};
+
+TEST_P(OpensAsTyped, TheSameScreenThenTheSameFilesAfterOneMoreBase) {
+  const OpenCase& c = GetParam();
+  Scratch scratch;
+  fs::create_directory("typed");
+  fs::create_directory("opened");
+  const std::string bases = Bases(c.Count);
+  const std::vector<PcKey> start = Answers({"Q", std::to_string(c.Width), "", ""});
+
+  harness::Run typed;
+  harness::RunEditor(typed, Script({start, TypeText(bases)}));
+  ASSERT_FALSE(typed.Finished);
+  const Snapshot afterTyping = Take(typed);
+
+  files::Loaded loaded = files::ReadSequence(FileOf(c, bases));
+  ASSERT_EQ(loaded.Error, "");
+  ASSERT_EQ(loaded.Cells, bases);
+  const files::OpenedFile file{"seq.txt", loaded.Cells};
+  harness::Run opened;
+  harness::RunEditor(opened, start, file);
+  ASSERT_FALSE(opened.Finished);
+  const Snapshot afterOpening = Take(opened);
+
+  EXPECT_EQ(afterOpening.Screen, afterTyping.Screen);
+  EXPECT_EQ(afterOpening.Col, afterTyping.Col);
+  EXPECT_EQ(afterOpening.Row, afterTyping.Row);
+  EXPECT_EQ(afterOpening.Cells, afterTyping.Cells);
+  EXPECT_EQ(afterOpening.CurPos, afterTyping.CurPos);
+  EXPECT_EQ(afterOpening.EndPos, afterTyping.EndPos);
+
+  fs::current_path(scratch.Path() / "typed");
+  harness::Run typedOn;
+  harness::RunEditor(typedOn, Script({start, TypeText(bases), OneMoreAndSave()}));
+  ASSERT_TRUE(typedOn.Finished);
+  fs::current_path(scratch.Path() / "opened");
+  harness::Run openedOn;
+  harness::RunEditor(openedOn, Script({start, OneMoreAndSave()}), file);
+  ASSERT_TRUE(openedOn.Finished);
+  EXPECT_EQ(openedOn.ExitCode, 0);
+  fs::current_path(scratch.Path());
+  for (const char* name : {"out.self", "out.pure"}) {
+    const std::string expected = ReadAll(fs::path("typed") / name);
+    EXPECT_FALSE(expected.empty()) << name;
+    EXPECT_EQ(ReadAll(fs::path("opened") / name), expected) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, OpensAsTyped,
+    ::testing::Values(OpenCase{"SelfFormWidth1", Form::Self, 1, 45},
+                      OpenCase{"SelfFormWidth4", Form::Self, 4, 150},
+                      OpenCase{"SelfFormWidth60", Form::Self, 60, 1500},
+                      OpenCase{"SelfFormEndingOnALineEndAtTheBottomRow", Form::Self, 7, 133},
+                      OpenCase{"PureFormWidth4", Form::Pure, 4, 150},
+                      OpenCase{"FastaWidth4", Form::Fasta, 4, 150},
+                      OpenCase{"FastaFillingTheBuffer", Form::Fasta, 60, 10000}),
+    CaseName);
+
+// Speech on, and 9500 cells, past the position that ticks when typed: the
+// start-up makes exactly the sounds, waits and programs it makes without a
+// file, and nothing more.
+TEST(OpenInEditor, NoSpeechNoTickNoWait) {
+  const std::vector<PcKey> start = Answers({"", "10", "", ""});
+  harness::Run plain;
+  harness::RunEditor(plain, start);
+  harness::Run opened;
+  harness::RunEditor(opened, start, {"seq.txt", Bases(9500)});
+  for (Kind kind : {Kind::Run, Kind::Bell, Kind::Sleep})
+    EXPECT_EQ(opened.Backend.EventsOf(kind).size(), plain.Backend.EventsOf(kind).size());
+  EXPECT_TRUE(opened.Backend.EventsOf(Kind::Run).empty());
+  EXPECT_EQ(harness::Ticks(opened.Backend), 0);
+  EXPECT_EQ(core::EndPos, 9501);
+  EXPECT_FALSE(core::Unsaved);
+}
+
+TEST(OpenInEditor, BlankCellsAreStoredAndShownAsBlanks) {
+  harness::Run opened;
+  harness::RunEditor(opened, Answers({"Q", "", "", ""}), {"seq.txt", "A  C"});
+  EXPECT_EQ(std::string(core::SeqBuffer.begin(), core::SeqBuffer.begin() + 5), "A  C ");
+  EXPECT_EQ(core::CurPos, 5);
+  EXPECT_EQ(core::EndPos, 5);
+  // The Sequence window's first row, and the gutter numbering the next line.
+  EXPECT_EQ(harness::RowText(opened.Backend.Last.Screen, 3, 8, 4), "A  C");
+  EXPECT_EQ(harness::RowText(opened.Backend.Last.Screen, 4, 1, 1), "5");
+}
+
+TEST(OpenInEditor, CtrlFAtTheSavePromptBringsTheNameBack) {
+  Scratch scratch;
+  const std::string name = "my seq.txt";
+  std::ofstream(name, std::ios::binary) << ">my seq.txt\r\n    1 ACGT\r\n    5 AC ";
+  files::Loaded loaded = files::LoadSequence(name);
+  ASSERT_TRUE(loaded.Ok());
+  harness::Run run;
+  harness::RunEditor(run,
+                     Script({Answers({"Q", "", "", ""}), TypeText("T"), {Alt('s'), CtrlF, KeyEnter, KeyEnter},
+                             {KeyEsc, KeyEnter}}),
+                     {name, loaded.Cells});
+  ASSERT_TRUE(run.Finished);
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(ReadAll(name), ">my seq.txt\r\n    1 ACGT\r\n    5 ACT \r\n    9 ");
+  EXPECT_EQ(fs::directory_iterator(".")->path().filename(), name);  // and no other file
+}
+
+// A file that does not exist is a new, empty sequence: the start-up screen
+// of every run, and the name ready for the first save.
+TEST(OpenInEditor, ANewFileStartsEmptyAndIsSavedUnderItsName) {
+  Scratch scratch;
+  files::Loaded loaded = files::LoadSequence("new.seq");
+  ASSERT_TRUE(loaded.Ok());
+  harness::Run run;
+  harness::RunEditor(run, harness::DefaultStart(), {"new.seq", loaded.Cells});
+  EXPECT_TRUE(harness::MatchesFixture(run.Backend.Last.Screen, "start_default"));
+  EXPECT_FALSE(fs::exists("new.seq"));
+  harness::RunEditor(run, Script({harness::DefaultStart(), {Alt('s'), CtrlF, KeyEnter, KeyEnter}}),
+                     {"new.seq", loaded.Cells});
+  EXPECT_EQ(ReadAll("new.seq"), ">new.seq\r\n    1  ");
+}
+
+TEST(OpenInEditor, ANameTheKeyboardCannotHoldIsNotBroughtBack) {
+  Scratch scratch;
+  harness::Run run;
+  harness::RunEditor(run, Script({Answers({"Q", "", "", ""}), {Alt('s'), CtrlF}, Answers({"typed.seq", ""})}),
+                     {"line\nbreak.seq", "AC"});
+  EXPECT_TRUE(fs::exists("typed.seq"));
+}
+
+TEST(OpenInEditor, WhatWasOpenedIsNotUnsavedButWhatIsTypedAfterIs) {
+  harness::Run run;
+  harness::RunEditor(run, Script({Answers({"Q", "", "", ""}), {KeyEsc, KeyEnter}}), {"seq.txt", "ACGT"});
+  ASSERT_TRUE(run.Finished);
+  EXPECT_FALSE(core::Unsaved);
+  EXPECT_FALSE(files::KeepUnsaved());
+  harness::RunEditor(run, Script({Answers({"Q", "", "", ""}), TypeText("G"), {KeyEsc, KeyEnter}}),
+                     {"seq.txt", "ACGT"});
+  EXPECT_TRUE(core::Unsaved);
+  EXPECT_EQ(std::string(core::SeqBuffer.begin(), core::SeqBuffer.begin() + 6), "ACGTG ");
+}
+
+// The file the editor writes when it is ended from outside opens to the
+// sequence it was ended with.
+TEST(OpenInEditor, TheEmergencyFileOpensToTheSameSequence) {
+  Scratch scratch;
+  const std::string bases = Bases(77);
+  harness::Run typed;
+  harness::RunEditor(typed, Script({Answers({"Q", "6", "", ""}), TypeText(bases)}));
+  const Snapshot before = Take(typed);
+  std::optional<std::string> saved = files::EmergencySave();
+  ASSERT_TRUE(saved);
+  files::Loaded loaded = files::LoadSequence(*saved);
+  ASSERT_EQ(loaded.Error, "");
+  EXPECT_EQ(loaded.Cells, bases);
+  harness::Run opened;
+  harness::RunEditor(opened, Answers({"Q", "6", "", ""}), {*saved, loaded.Cells});
+  const Snapshot after = Take(opened);
+  EXPECT_EQ(after.Screen, before.Screen);
+  EXPECT_EQ(after.Cells, before.Cells);
+  EXPECT_EQ(after.EndPos, before.EndPos);
+}
+
+}  // namespace
