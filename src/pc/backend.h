@@ -2,8 +2,8 @@
 //
 // The program draws on an in-memory 80x25 screen of code-page-437 characters
 // and attribute bytes and reads PC key codes. A backend puts that screen on a
-// real terminal (or records it, in tests), reads keys, sounds the speaker,
-// waits and runs the speech program. Every blocking call is preceded by a
+// real terminal (or records it, in tests), reads keys, sounds the bell and
+// the speaker, waits and runs the speech program. Every blocking call is preceded by a
 // Present of the current screen, so what the user sees is exactly the cells
 // at the moment the program stops to wait.
 #pragma once
@@ -50,8 +50,15 @@ class Backend {
   virtual void Present(const Cells& cells, int col, int row) = 0;
   // Waits for the next key. This and every other wait may throw SessionEnded.
   virtual PcKey ReadKey() = 0;
-  // The speaker: one short sound.
+  // The bell: one short sound (the console's BEL character).
   virtual void Bell() = 0;
+  // The speaker: a tone of hz from now until StopTone. A backend without a
+  // speaker rings the bell instead.
+  virtual void StartTone(int hz) {
+    static_cast<void>(hz);
+    Bell();
+  }
+  virtual void StopTone() {}
   virtual void Sleep(int ms) = 0;
   // Runs a program found on PATH with the given arguments (argv[0] is its
   // name) and waits until it has ended. Failures are not reported.

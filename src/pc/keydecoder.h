@@ -8,6 +8,11 @@
 // until the escape delay has passed since the last byte; then Expire resolves
 // it as what has arrived: a lone Esc is the Esc key, Esc O is Alt-O, a
 // sequence cut off half way is one unknown key.
+//
+// The time given with bytes is when they arrived, not when the program got
+// round to them: a backend reads the terminal during every wait and feeds
+// each read with its own time, so bytes typed apart decode apart however
+// late the program asks for the keys, and the decoded keys queue in order.
 #pragma once
 
 #include <cstddef>
@@ -41,7 +46,8 @@ class KeyDecoder {
   KeyDecoder() : KeyDecoder(Config{}) {}
   explicit KeyDecoder(Config config) : config_(config) {}
 
-  // Takes the bytes the terminal sent, read at time now.
+  // Takes the bytes the terminal sent, which arrived at time now (never
+  // earlier than the bytes before them).
   void Feed(std::span<const std::uint8_t> bytes, Millis now);
   void Feed(std::string_view bytes, Millis now);
   // Resolves the bytes held back once the escape delay since the last byte
@@ -50,7 +56,15 @@ class KeyDecoder {
   // When Expire would act, while bytes are held back.
   std::optional<Millis> Deadline() const;
 
+  // The most decoded keys a backend lets wait: at this many it stops reading
+  // the terminal, and what is typed further waits in the terminal's own
+  // buffer until the program has taken some (nothing is dropped). 65,536
+  // keys, 128 KiB: a paste of 10,000 keys six times over.
+  static constexpr std::size_t QueueLimit = 65536;
+
   bool HasKey() const { return !keys_.empty(); }
+  std::size_t Queued() const { return keys_.size(); }
+  bool Full() const { return keys_.size() >= QueueLimit; }
   // The next decoded key, if there is one.
   std::optional<PcKey> Next();
 

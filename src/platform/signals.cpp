@@ -116,6 +116,11 @@ bool Install(int ttyFd, const termios& saved) {
   return ok;
 }
 
+void IgnoreWriteSignals() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
+
 void Uninstall() {
   if (!Installed) return;
   CrashRestores = 0;

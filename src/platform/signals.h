@@ -23,6 +23,12 @@ struct Pending {
 // Installs every handler; a crash then sets the terminal on ttyFd back to
 // saved and writes the bytes of SetCrashOutput. False if it cannot be done.
 bool Install(int ttyFd, const termios& saved);
+// For the whole process, from its start: a write to a pipe whose reader has
+// gone (SIGPIPE) or past a file-size limit (SIGXFSZ, ulimit -f) fails with
+// EPIPE or EFBIG, which the save reports, instead of ending the program.
+// Child programs start with the default actions again.
+void IgnoreWriteSignals();
+
 // Puts back the handlers that were there before Install.
 void Uninstall();
 

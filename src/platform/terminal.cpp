@@ -3,6 +3,13 @@
 // KeyDecoder; signals are answered whenever the program waits. What each
 // cell is drawn as is decided in cellstyle.*, child programs run by process.*.
 //
+// Every wait (for a key, in Sleep, for a program) also watches the terminal
+// and reads it as soon as it is readable, handing the bytes to the decoder
+// with the time they were read: what is typed while the program is busy is
+// decoded as it was typed and queues until the program asks for keys. While
+// the terminal is too small to show the screen, keys are not handed out:
+// they act once the screen can be seen again.
+//
 // Besides what ncurses sends from terminfo, the terminal gets:
 //   CSI ? 1034 ; 1036 s, CSI ? 1034 l, CSI ? 1036 h   save, then Alt as an
 //       Esc prefix instead of 8-bit Meta (xterm-like terminals, those with rmm)
@@ -183,7 +190,17 @@ struct TerminalBackend::Impl {
   void Service();
   void Suspend();
   [[noreturn]] void Terminate(int sig);  // throws SessionEnded
-  short Wait(int fd, Millis timeout);  // polls fd (if >= 0) and the signal pipe; fd's events
+  // Polls fd (if >= 0), the signal pipe and, while Listening, the terminal,
+  // whose bytes go to the decoder at once; gives fd's events. Returns after
+  // whichever is ready first, or the timeout (ms; negative: none).
+  short Wait(int fd, Millis timeout);
+  // Whether waits read the terminal: not once it is given back or gone, nor
+  // while the decoder holds its limit of keys (the rest waits in the
+  // terminal's buffer).
+  bool Listening() const { return !Restored && !HungUp && !Decoder.Full(); }
+  void Pump();       // one read of what the terminal has, fed to the decoder; a hangup ends the session
+  void PumpReady();  // reads what is readable now (at most 64 KiB), without waiting
+  bool TooSmall() const { return InCurses && !HungUp && (LINES < ScreenRows || COLS < ScreenCols); }
 };
 
 void TerminalBackend::Impl::Open() {
@@ -320,10 +337,11 @@ void TerminalBackend::Impl::LeaveModes() {
 void TerminalBackend::Impl::DrawNotice(int height, int width) {
   Window.reset();
   werase(stdscr);
-  const std::array<std::string, 3> notice = {
+  const std::array<std::string, 4> notice = {
       "The terminal is too small:",
       "Nucleopad needs 80x25,",
       "this one is " + std::to_string(width) + "x" + std::to_string(height) + ".",
+      "Keys typed wait until it is large enough.",
   };
   // Each line cut into pieces as wide as the terminal, if it is narrower still.
   int row = 0;
@@ -381,6 +399,9 @@ void TerminalBackend::Impl::Resize() {
 }
 
 void TerminalBackend::Impl::Suspend() {
+  // What was typed before the stop is the program's: read it now, before the
+  // terminal goes back to line mode and hands it to the shell.
+  PumpReady();
   LeaveModes();
   signals::StopSelf();
   EnterModes();
@@ -416,13 +437,37 @@ void TerminalBackend::Impl::Service() {
 }
 
 short TerminalBackend::Impl::Wait(int fd, Millis timeout) {
-  std::array<pollfd, 2> fds{};
-  fds[0] = {signals::WakeFd(), POLLIN, 0};
-  fds[1] = {fd, POLLIN, 0};
-  const nfds_t count = fd >= 0 ? 2 : 1;
+  std::array<pollfd, 3> fds{};
+  nfds_t count = 0;
+  fds[count++] = {signals::WakeFd(), POLLIN, 0};
+  const nfds_t fdAt = count;
+  if (fd >= 0) fds[count++] = {fd, POLLIN, 0};
+  const nfds_t ttyAt = count;
+  if (Listening()) fds[count++] = {Tty.Value, POLLIN, 0};
   const int ms = timeout < 0 ? -1 : static_cast<int>(std::min<Millis>(timeout, INT_MAX));
   if (poll(fds.data(), count, ms) <= 0) return 0;  // EINTR: the signal pipe has the news
-  return fd >= 0 ? fds[1].revents : 0;
+  if (ttyAt < count && fds[ttyAt].revents != 0) Pump();
+  return fd >= 0 ? fds[fdAt].revents : 0;
+}
+
+void TerminalBackend::Impl::Pump() {
+  // As much as the terminal's own buffer can hold, so a paste takes few reads.
+  std::array<std::uint8_t, 4096> buffer;
+  const ssize_t n = read(Tty.Value, buffer.data(), buffer.size());
+  if (n > 0) {
+    Decoder.Feed(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)), Now());
+    return;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  Terminate(SIGHUP);  // end of file, an error or a hangup: the terminal is gone
+}
+
+void TerminalBackend::Impl::PumpReady() {
+  if (Restored || HungUp) return;
+  // A few reads empty the terminal's buffer; a paste still streaming in is
+  // not followed to its end.
+  pollfd tty{Tty.Value, POLLIN, 0};
+  for (int reads = 0; reads < 16 && poll(&tty, 1, 0) > 0 && (tty.revents & POLLIN) != 0; ++reads) Pump();
 }
 
 TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
@@ -451,33 +496,30 @@ void TerminalBackend::Present(const Cells& cells, int col, int row) {
 
 PcKey TerminalBackend::ReadKey() {
   Impl& t = *impl_;
-  std::array<std::uint8_t, 256> buffer;
   for (;;) {
-    if (std::optional<PcKey> key = t.Decoder.Next()) return *key;
     t.Service();
+    // Behind the too-small notice keys wait, to act where they can be seen.
+    if (!t.TooSmall())
+      if (std::optional<PcKey> key = t.Decoder.Next()) return *key;
     std::optional<Millis> deadline = t.Decoder.Deadline();
     const Millis now = Now();
     if (deadline && *deadline <= now) {
       t.Decoder.Expire(now);
       continue;
     }
-    const short events = t.Wait(t.Tty.Value, deadline ? *deadline - now : -1);
-    if (events == 0) continue;
-    if (events & POLLIN) {
-      ssize_t n = read(t.Tty.Value, buffer.data(), buffer.size());
-      if (n > 0) {
-        t.Decoder.Feed(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)), Now());
-        continue;
-      }
-      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    }
-    t.Terminate(SIGHUP);  // end of file, an error or a hangup: the terminal is gone
+    t.Wait(-1, deadline ? *deadline - now : -1);
   }
 }
 
 void TerminalBackend::Bell() {
   if (impl_->InCurses) beep();
 }
+
+void TerminalBackend::StartTone(int hz) {
+  if (!tone_.Start(hz)) Bell();
+}
+
+void TerminalBackend::StopTone() { tone_.Stop(); }
 
 void TerminalBackend::Sleep(int ms) {
   Impl& t = *impl_;

@@ -1,6 +1,6 @@
 // The backend on a real terminal: the 80x25 screen through ncursesw, keys
-// read raw from the terminal and decoded by KeyDecoder, the bell, waits,
-// child programs, and the signals that reach a full-screen program (window
+// read raw from the terminal and decoded by KeyDecoder, the bell, the tone
+// (tone.h), waits, child programs, and the signals that reach a full-screen program (window
 // size changes, suspend and continue, termination, crashes).
 //
 // Constructing it takes the terminal over; destroying it (or Restore) gives
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pc/backend.h"
+#include "platform/tone.h"
 
 namespace platform {
 
@@ -34,13 +35,20 @@ class TerminalBackend final : public pc::Backend {
   void Present(const pc::Cells& cells, int col, int row) override;
   pc::PcKey ReadKey() override;
   void Bell() override;
+  // The tone through the sound device; the bell where there is none.
+  void StartTone(int hz) override;
+  void StopTone() override;
   void Sleep(int ms) override;
   void RunProgram(const std::vector<std::string>& argv) override;
   void Restore() override;
+  // Gets the speech program ready for the first base and the first tone,
+  // in the background (see Tone).
+  void PrepareSound() { tone_.PrepareSpeech(); }
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  Tone tone_;
 };
 
 }  // namespace platform

@@ -18,6 +18,7 @@
 #include "commands/readback/readback.h"
 #include "pc/backend.h"
 #include "platform/lineterminal.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 #include "program/cmdline.h"
 #include "program/mainprog.h"
@@ -30,6 +31,7 @@ int RunOnTerminal(const std::optional<files::OpenedFile>& file) {
   try {
     platform::TerminalBackend terminal;
     pc::SetBackend(&terminal);
+    terminal.PrepareSound();
     try {
       return file ? core::MainProgram(*file) : core::MainProgram();
     } catch (const pc::SessionEnded& end) {
@@ -76,6 +78,7 @@ int ReadOnTerminal(const std::string& cells, const readback::ReadOptions& option
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::signals::IgnoreWriteSignals();
   const std::vector<std::string_view> words(argv + (argc > 0 ? 1 : 0), argv + argc);
   const core::CommandLine line = core::ParseCommandLine(words);
   switch (line.Do) {

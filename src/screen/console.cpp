@@ -211,11 +211,12 @@ std::uint8_t ReadChar() {
   return line.empty() ? 13 : static_cast<std::uint8_t>(line.front());
 }
 
+// The speaker's timer cannot be set below 19 Hz.
 void StartTone(int hz) {
-  if (hz > 18) pc::Current().Bell();
+  if (hz > 18) pc::Current().StartTone(hz);
 }
 
-void StopTone() {}
+void StopTone() { pc::Current().StopTone(); }
 
 void WaitMs(int ms) {
   if (ms <= 0) return;

@@ -47,10 +47,17 @@ bool Changeable(int col, int row, int width) {
 
 class Checker {
  public:
+  explicit Checker(const script::ScriptBackend& backend) : backend_(backend) {}
   std::string Error;
 
   void AtRead(std::size_t keysRead) {
     if (!Error.empty()) return;
+    // Whatever is asked, the user sees the screen as it stands: the frame
+    // presented last is the console's, with its cursor.
+    Check(backend_.Last.Screen == screen::ScreenCells, "the frame shown is not the console's screen", keysRead);
+    Check(backend_.Last.Col == screen::ViewMin.Col + screen::CursorCol() - 1 &&
+              backend_.Last.Row == screen::ViewMin.Row + screen::CursorRow() - 1,
+          "the frame shown has the cursor elsewhere", keysRead);
     const screen::WindowRec* top = screen::TopWindow.get();
     if (!started_) {
       if (Title(top) != "Sequence" || screen::WindowCount != 5) return;  // still starting up
@@ -101,6 +108,7 @@ class Checker {
   void Check(bool ok, const std::string& what, std::size_t keysRead) {
     if (!ok && Error.empty()) Error = what + " (after " + std::to_string(keysRead) + " keys)";
   }
+  const script::ScriptBackend& backend_;
   bool started_ = false;
   int openWidth_ = 0;
   Cells startScreen_{};
@@ -138,7 +146,7 @@ std::string CheckProgram(const std::uint8_t* data, std::size_t size) {
   script::ScriptBackend backend(KeysOf(data, size));
   backend.KeepFrames = false;
   backend.KeepEvents = false;
-  Checker checker;
+  Checker checker(backend);
   std::size_t total = backend.Keys.size();
   backend.BeforeRead = [&] { checker.AtRead(total - backend.Keys.size()); };
   pc::SetBackend(&backend);

@@ -28,11 +28,15 @@ fi
 deb="$scratch/out/nucleopad_${version}_${arch}.deb"
 tt_check "cpack makes nucleopad_${version}_${arch}.deb" test -f "$deb"
 
-# Exactly the two programs, the two manual pages and the two documents.
+# Exactly the two programs (and PLAYMODL's speech program), the two manual
+# pages and the two documents.
 expected_files="./usr/
 ./usr/bin/
 ./usr/bin/PLAYMODL
 ./usr/bin/nucleopad
+./usr/libexec/
+./usr/libexec/nucleopad/
+./usr/libexec/nucleopad/playmodl-speech
 ./usr/share/
 ./usr/share/doc/
 ./usr/share/doc/nucleopad/

@@ -1,7 +1,9 @@
 // Child processes, temporary folders and WAV files for the tests.
 #include "child.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,6 +15,8 @@
 #include <iterator>
 #include <sstream>
 #include <thread>
+
+#include "platform/speechlink.h"
 
 extern char** environ;
 
@@ -148,6 +152,101 @@ TempDir::~TempDir() {
 std::string ReadAll(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+EnvChanges With(EnvChanges changes, const std::string& name, const std::optional<std::string>& value) {
+  std::erase_if(changes, [&name](const auto& change) { return change.first == name; });
+  changes.emplace_back(name, value);
+  return changes;
+}
+
+SpeechRuntime::SpeechRuntime() {
+  std::filesystem::permissions(Path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+}
+
+SpeechRuntime::~SpeechRuntime() { StopServer(); }
+
+bool SpeechRuntime::ServerRunning() const {
+  const int fd = open((Folder() / "speech.lock").c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+  close(fd);
+  return held;
+}
+
+bool SpeechRuntime::WaitServerGone(std::chrono::milliseconds limit) const {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (ServerRunning()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+std::optional<pid_t> SpeechRuntime::ServerPid() const {
+  const int fd = platform::speech::Connect(Socket().string());
+  if (fd < 0) return std::nullopt;
+  const std::optional<pid_t> pid = platform::speech::PeerOfSameUser(fd);
+  close(fd);
+  return pid;
+}
+
+std::optional<SpeechRuntime::Status> SpeechRuntime::ServerStatus() const {
+  namespace link = platform::speech;
+  const int fd = link::Connect(Socket().string());
+  if (fd < 0) return std::nullopt;
+  link::Message hello;
+  hello.A = link::ToneClient;
+  link::Message status;
+  status.What = link::Kind::Status;
+  link::Message answer;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  std::optional<Status> out;
+  if (link::Send(fd, hello) && link::Receive(fd, answer, deadline) == link::Received::Message &&
+      link::Send(fd, status) && link::Receive(fd, answer, deadline) == link::Received::Message &&
+      answer.What == link::Kind::Status) {
+    out = Status{answer.A, answer.B};
+  }
+  close(fd);
+  return out;
+}
+
+void SpeechRuntime::StopServer() {
+  for (int attempt = 0; attempt < 2 && ServerRunning(); ++attempt) {
+    const std::optional<pid_t> pid = ServerPid();
+    if (!pid) {
+      // Holding the lock without answering: found by its environment.
+      for (pid_t p : ProcessesWith("playmodl-speech", "XDG_RUNTIME_DIR", Path().string())) kill(p, SIGKILL);
+    } else {
+      kill(*pid, attempt == 0 ? SIGTERM : SIGKILL);
+    }
+    WaitServerGone(std::chrono::seconds(5));
+  }
+}
+
+std::vector<pid_t> ProcessesWith(const std::string& name, const std::string& variable, const std::string& value) {
+  std::vector<pid_t> out;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return out;
+  const std::string wanted = variable + "=" + value;
+  while (const dirent* entry = readdir(proc)) {
+    const std::string id = entry->d_name;
+    if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string comm = ReadAll("/proc/" + id + "/comm");
+    if (!comm.empty() && comm.back() == '\n') comm.pop_back();
+    if (comm != name.substr(0, 15)) continue;
+    const std::string environment = ReadAll("/proc/" + id + "/environ");
+    std::size_t at = 0;
+    for (std::size_t end; (end = environment.find('\0', at)) != std::string::npos; at = end + 1) {
+      if (environment.compare(at, end - at, wanted) == 0) {
+        // A zombie has no environment left, so this one still runs.
+        out.push_back(static_cast<pid_t>(std::stol(id)));
+        break;
+      }
+    }
+  }
+  closedir(proc);
+  return out;
 }
 
 std::optional<Wav> ReadWav(const std::filesystem::path& file) {

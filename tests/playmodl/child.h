@@ -69,6 +69,45 @@ class TempDir {
 
 std::string ReadAll(const std::filesystem::path& file);
 
+// The changes with the variable set to the value (replacing an earlier entry).
+EnvChanges With(EnvChanges changes, const std::string& name, const std::optional<std::string>& value);
+
+// A runtime folder of a test's own ($XDG_RUNTIME_DIR), where PLAYMODL keeps
+// its speech server's socket; a server started in it is ended with it.
+class SpeechRuntime {
+ public:
+  SpeechRuntime();
+  ~SpeechRuntime();
+  SpeechRuntime(const SpeechRuntime&) = delete;
+  SpeechRuntime& operator=(const SpeechRuntime&) = delete;
+
+  const std::filesystem::path& Path() const { return dir_.Path(); }
+  std::filesystem::path Folder() const { return Path() / "nucleopad"; }
+  std::filesystem::path Socket() const { return Folder() / "speech"; }
+  EnvChanges Env(EnvChanges base = {}) const { return With(std::move(base), "XDG_RUNTIME_DIR", Path().string()); }
+
+  // Whether a server holds the folder's lock.
+  bool ServerRunning() const;
+  // Waits up to the limit for no server to hold it.
+  bool WaitServerGone(std::chrono::milliseconds limit) const;
+  // The process answering on the socket, if any (a connection that says
+  // nothing, which counts as use).
+  std::optional<pid_t> ServerPid() const;
+  struct Status {
+    int Played = 0;
+    int Refused = 0;
+  };
+  std::optional<Status> ServerStatus() const;
+  // Ends the server with SIGTERM (then SIGKILL) and waits until it has gone.
+  void StopServer();
+
+ private:
+  TempDir dir_;
+};
+
+// The processes of a program's name whose environment has the variable at the value.
+std::vector<pid_t> ProcessesWith(const std::string& name, const std::string& variable, const std::string& value);
+
 struct Wav {
   int SampleRate = 0;
   std::vector<std::int16_t> Samples;

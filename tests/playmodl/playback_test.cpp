@@ -1,11 +1,21 @@
 // PLAYMODL playing for real: a PulseAudio server of this test's own with a
-// null sink (see StartPulseServer), the sink's monitor recorded with parec while PLAYMODL speaks the
-// four bases one after another, and each base's sound found in the recording
-// once, in order, with nothing else audible.
+// null sink (see StartPulseServer), the sink's monitor recorded with parec.
+// The four bases one after another, through the speech server and with
+// PLAYMODL speaking by itself: each base's sound found in the recording
+// once, in order, trimmed, with nothing else audible. The speech server's
+// life: one for two PLAYMODLs starting at once, its end when idle and on
+// SIGTERM, a stale socket or another build's server replaced, another
+// user's connection refused. The editor's tone through it.
 //
 // Exits 77, which CTest counts as skipped, only when no server can be started
 // on this machine; anything that goes wrong once one runs is a failure.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,12 +28,17 @@
 #include <vector>
 
 #include "child.h"
+#include "fake_server.h"
+#include "platform/speechlink.h"
+#include "platform/tone.h"
 
 namespace playmodl_test {
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+namespace link = platform::speech;
+using Clock = std::chrono::steady_clock;
 
 PulseServer* server = nullptr;
 
@@ -66,40 +81,96 @@ Match BestMatch(const std::vector<std::int16_t>& recording, const std::vector<st
   return best;
 }
 
-TEST(Playback, EachBaseReachesTheSinkOnceAndInOrder) {
+struct Burst {
+  std::size_t Begin = 0;
+  std::size_t End = 0;  // one past the last audible sample
+};
+
+// Audible stretches with no silence longer than the gap inside them.
+std::vector<Burst> Bursts(const std::vector<std::int16_t>& recording, int level, std::chrono::milliseconds gap) {
+  std::vector<Burst> out;
+  const auto gapSamples = static_cast<std::size_t>(Rate * gap.count() / 1000);
+  for (std::size_t i = 0; i < recording.size(); ++i) {
+    if (std::abs(int{recording[i]}) <= level) continue;
+    if (out.empty() || i - out.back().End > gapSamples) out.push_back({i, i + 1});
+    out.back().End = i + 1;
+  }
+  return out;
+}
+
+// The sink's monitor, recorded while this lives.
+class Recorder {
+ public:
+  explicit Recorder(const fs::path& dir) : raw_(dir / "monitor.raw"), log_(dir / "parec.log") {
+    process_ = Background({"parec", "--device=" + server->Monitor(), "--format=s16le",
+                           "--rate=" + std::to_string(Rate), "--channels=1", "--raw", "--latency-msec=10"},
+                          server->ClientEnv, raw_, log_);
+    std::this_thread::sleep_for(500ms);
+  }
+  bool Running() { return process_.Running(); }
+  std::string Log() const { return ReadAll(log_); }
+  std::vector<std::int16_t> Stop() {
+    std::this_thread::sleep_for(500ms);
+    process_.Stop();
+    return ReadRaw(raw_);
+  }
+
+ private:
+  fs::path raw_, log_;
+  Background process_;
+};
+
+Outcome Speak(const std::string& base, const EnvChanges& env) {
+  return RunProgram({PlaymodlPath(), "/V100", "/R25", "/S", base}, env);
+}
+
+struct Way {
+  bool Server;
+  const char* Name;
+  friend void PrintTo(const Way& w, std::ostream* out) { *out << w.Name; }
+};
+
+class TheFourBases : public ::testing::TestWithParam<Way> {};
+
+TEST_P(TheFourBases, EachReachesTheSinkOnceTrimmedAndInOrder) {
   ASSERT_NE(server, nullptr);
   TempDir dir;
+  SpeechRuntime runtime;
+  if (!GetParam().Server) {
+    // A folder anyone may enter is never used for the server's socket.
+    fs::create_directories(runtime.Folder());
+    fs::permissions(runtime.Folder(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec,
+                    fs::perm_options::replace);
+  }
+  const EnvChanges env = runtime.Env(server->ClientEnv);
   const std::vector<std::string> bases = {"A", "C", "G", "T"};
 
   // What each base should sound like, from PLAYMODL itself.
   std::vector<std::vector<std::int16_t>> expected;
   for (const std::string& base : bases) {
     const fs::path wav = dir.Path() / (base + ".wav");
-    const Outcome out = RunProgram({PlaymodlPath(), "/V100", "/R25", "/S", base}, {{"PLAYMODL_WAV", wav.string()}});
+    const Outcome out = Speak(base, {{"PLAYMODL_WAV", wav.string()}});
     ASSERT_EQ(out.ExitCode, 0) << out.Stderr;
     const std::optional<Wav> w = ReadWav(wav);
     ASSERT_TRUE(w && w->SampleRate == Rate && !w->Samples.empty());
+    // Trimmed: at most 1 ms of near-silence at either end.
+    auto loud = [](std::int16_t v) { return std::abs(int{v}) > 64; };
+    const auto lead = std::find_if(w->Samples.begin(), w->Samples.end(), loud) - w->Samples.begin();
+    const auto tail = std::find_if(w->Samples.rbegin(), w->Samples.rend(), loud) - w->Samples.rbegin();
+    EXPECT_LE(lead, Rate / 1000) << base;
+    EXPECT_LE(tail, Rate / 1000) << base;
     expected.push_back(w->Samples);
   }
 
-  const fs::path raw = dir.Path() / "monitor.raw";
-  const fs::path recorderLog = dir.Path() / "parec.log";
-  Background recorder({"parec", "--device=" + server->Monitor(), "--format=s16le",
-                       "--rate=" + std::to_string(Rate), "--channels=1", "--raw", "--latency-msec=10"},
-                      server->ClientEnv, raw, recorderLog);
-  ASSERT_TRUE(recorder.Started()) << "parec cannot be started (pulseaudio-utils)";
-  std::this_thread::sleep_for(500ms);
-  ASSERT_TRUE(recorder.Running()) << ReadAll(recorderLog);
-
+  Recorder recorder(dir.Path());
+  ASSERT_TRUE(recorder.Running()) << "parec cannot be started (pulseaudio-utils): " << recorder.Log();
   for (const std::string& base : bases) {
-    const Outcome out = RunProgram({PlaymodlPath(), "/V100", "/R25", "/S", base}, server->ClientEnv);
+    const Outcome out = Speak(base, env);
     EXPECT_EQ(out.ExitCode, 0) << base << ": " << out.Stderr;
     EXPECT_EQ(out.Stderr, "") << base;
   }
-  std::this_thread::sleep_for(500ms);
-  recorder.Stop();
+  const std::vector<std::int16_t> recording = recorder.Stop();
 
-  const std::vector<std::int16_t> recording = ReadRaw(raw);
   ASSERT_GT(recording.size(), static_cast<std::size_t>(Rate)) << "the recorder heard almost nothing";
   std::vector<bool> explained(recording.size(), false);
   std::size_t from = 0;
@@ -118,6 +189,219 @@ TEST(Playback, EachBaseReachesTheSinkOnceAndInOrder) {
     if (!explained[i] && std::abs(int{recording[i]}) > 200) ++stray;
   }
   EXPECT_LT(stray, static_cast<std::size_t>(Rate / 1000)) << "audible samples outside the four bases";
+
+  if (GetParam().Server) {
+    const auto status = runtime.ServerStatus();
+    ASSERT_TRUE(status) << "no speech server answers";
+    EXPECT_EQ(status->Played, 4);
+  } else {
+    EXPECT_FALSE(runtime.ServerRunning());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TheFourBases,
+                         ::testing::Values(Way{true, "ThroughTheServer"}, Way{false, "ByItself"}),
+                         [](const auto& p) { return std::string(p.param.Name); });
+
+class ServerLife : public ::testing::Test {
+ protected:
+  EnvChanges Env(EnvChanges extra = {}) const {
+    EnvChanges env = runtime_.Env(server->ClientEnv);
+    for (auto& [name, value] : extra) env = With(env, name, value);
+    return env;
+  }
+  Outcome Prepare(const EnvChanges& env) { return RunProgram({PlaymodlPath(), "--prepare"}, env); }
+  int Servers() const {
+    return static_cast<int>(ProcessesWith("playmodl-speech", "XDG_RUNTIME_DIR", runtime_.Path().string()).size());
+  }
+
+  SpeechRuntime runtime_;
+};
+
+TEST_F(ServerLife, PlaymodlsStartingAtOnceGetOneServer) {
+  std::vector<Background> clients;
+  const fs::path logs = runtime_.Path() / "logs";
+  fs::create_directories(logs);
+  for (int i = 0; i < 4; ++i) {
+    clients.emplace_back(std::vector<std::string>{PlaymodlPath(), "--prepare"}, Env(), fs::path(),
+                         logs / std::to_string(i));
+  }
+  for (auto& c : clients) {
+    const auto deadline = Clock::now() + 10s;
+    while (c.Running() && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(c.Running());
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(ReadAll(logs / std::to_string(i)), "") << i;
+  EXPECT_EQ(Servers(), 1);
+  EXPECT_TRUE(runtime_.ServerRunning());
+}
+
+TEST_F(ServerLife, EndsWhenIdle) {
+  const Outcome out = Prepare(Env({{"PLAYMODL_IDLE_SECONDS", "1"}}));
+  ASSERT_EQ(out.ExitCode, 0) << out.Stderr;
+  EXPECT_TRUE(runtime_.ServerRunning());
+  EXPECT_TRUE(runtime_.WaitServerGone(10s)) << "still there after 10 s with an idle limit of 1 s";
+  EXPECT_FALSE(fs::exists(runtime_.Socket()));
+  EXPECT_EQ(Servers(), 0);
+}
+
+TEST_F(ServerLife, StaysWhileAClientIsConnected) {
+  const Outcome out = Prepare(Env({{"PLAYMODL_IDLE_SECONDS", "1"}}));
+  ASSERT_EQ(out.ExitCode, 0) << out.Stderr;
+  const int held = link::Connect(runtime_.Socket().string());
+  ASSERT_GE(held, 0);
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_TRUE(runtime_.ServerRunning());
+  close(held);
+  EXPECT_TRUE(runtime_.WaitServerGone(10s));
+}
+
+TEST_F(ServerLife, EndsOnSigterm) {
+  ASSERT_EQ(Prepare(Env()).ExitCode, 0);
+  const std::optional<pid_t> pid = runtime_.ServerPid();
+  ASSERT_TRUE(pid);
+  ASSERT_EQ(kill(*pid, SIGTERM), 0);
+  EXPECT_TRUE(runtime_.WaitServerGone(5s));
+  EXPECT_FALSE(fs::exists(runtime_.Socket()));
+  EXPECT_EQ(Servers(), 0);
+}
+
+TEST_F(ServerLife, AStaleSocketIsReplaced) {
+  // The socket of a server that died: bound, then nobody listening.
+  fs::create_directories(runtime_.Folder());
+  fs::permissions(runtime_.Folder(), fs::perms::owner_all, fs::perm_options::replace);
+  const std::string path = runtime_.Socket().string();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::copy(path.begin(), path.end(), address.sun_path);
+  const int dead = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+  ASSERT_EQ(bind(dead, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  close(dead);
+  ASSERT_TRUE(fs::exists(runtime_.Socket()));
+
+  const Outcome out = Speak("A", Env());
+  EXPECT_EQ(out.ExitCode, 0) << out.Stderr;
+  const auto status = runtime_.ServerStatus();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->Played, 1);
+}
+
+TEST_F(ServerLife, AServerOfAnotherBuildIsReplaced) {
+  std::optional<FakeServer> other;
+  other.emplace(runtime_, FakeServer::Greeting::OtherBuild);
+  ASSERT_TRUE(other->Listening());
+  const Outcome out = Speak("A", Env());
+  EXPECT_EQ(out.ExitCode, 0) << out.Stderr;
+  EXPECT_TRUE(other->Requests().empty());
+  other.reset();
+  const auto status = runtime_.ServerStatus();
+  ASSERT_TRUE(status) << "no server of this build took the socket";
+  EXPECT_EQ(status->Played, 1);
+}
+
+// Runs the function as the user nobody in a child process; its exit code.
+template <typename Function>
+int AsNobody(Function function) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+    _exit(function());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(ServerLife, AnotherUserIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run a client as another user";
+  ASSERT_EQ(Prepare(Env()).ExitCode, 0);
+  // Open the way to the socket, as a careless folder would.
+  const auto everyone = fs::perms::all;
+  fs::permissions(runtime_.Path(), everyone, fs::perm_options::replace);
+  fs::permissions(runtime_.Folder(), everyone, fs::perm_options::replace);
+  fs::permissions(runtime_.Socket(), everyone, fs::perm_options::replace);
+  const std::string socketPath = runtime_.Socket().string();
+  const int refused = AsNobody([&socketPath] {
+    const int fd = link::Connect(socketPath);
+    if (fd < 0) return 2;
+    link::Message hello;
+    link::Message answer;
+    if (!link::Send(fd, hello)) return 0;
+    return link::Receive(fd, answer, link::Clock::now() + 2s) == link::Received::Closed ? 0 : 1;
+  });
+  EXPECT_EQ(refused, 0) << "1: the server answered another user; 2: it could not be reached";
+
+  // PLAYMODL itself, run by that user, does not use a folder that is not its
+  // own; it speaks by itself.
+  const std::vector<std::string> vars = ChildEnvironment(Env());
+  const std::string program = PlaymodlPath();
+  AsNobody([&] {
+    std::vector<std::string> env = vars;
+    std::vector<char*> envp;
+    for (auto& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string a0 = program, a1 = "/V100", a2 = "/R25", a3 = "/S", a4 = "A";
+    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), nullptr};
+    const int null = ::open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    execve(program.c_str(), argv, envp.data());
+    return 127;
+  });
+  fs::permissions(runtime_.Path(), fs::perms::owner_all, fs::perm_options::replace);
+  fs::permissions(runtime_.Folder(), fs::perms::owner_all, fs::perm_options::replace);
+  const auto status = runtime_.ServerStatus();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->Refused, 1);
+  EXPECT_EQ(status->Played, 0);
+}
+
+// The editor's tone, through the speech server: about 25 ms of 500 Hz at
+// the sink, and never a wait.
+TEST_F(ServerLife, TheToneReachesTheSink) {
+  ASSERT_EQ(Prepare(Env()).ExitCode, 0);
+  TempDir dir;
+  Recorder recorder(dir.Path());
+  ASSERT_TRUE(recorder.Running()) << recorder.Log();
+  setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
+  double longestStartMs = 0;
+  {
+    platform::Tone tone;
+    for (int i = 0; i < 3; ++i) {
+      const auto start = Clock::now();
+      EXPECT_TRUE(tone.Start(500));
+      longestStartMs = std::max(longestStartMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      std::this_thread::sleep_for(25ms);
+      tone.Stop();
+      std::this_thread::sleep_for(200ms);
+    }
+  }
+  unsetenv("XDG_RUNTIME_DIR");
+  const std::vector<std::int16_t> recording = recorder.Stop();
+  EXPECT_LE(longestStartMs, 20) << "the tone kept its caller waiting";
+  const std::vector<Burst> bursts = Bursts(recording, 1000, 50ms);
+  ASSERT_EQ(bursts.size(), 3u);
+  for (const Burst& b : bursts) {
+    const double ms = 1000.0 * static_cast<double>(b.End - b.Begin) / Rate;
+    int crossings = 0;
+    for (std::size_t i = b.Begin + 1; i < b.End; ++i) crossings += (recording[i - 1] < 0) != (recording[i] < 0);
+    const double hz = crossings / 2.0 / (ms / 1000.0);
+    std::printf("tone: %.1f ms, %.0f Hz\n", ms, hz);
+    EXPECT_GT(ms, 18);
+    EXPECT_LT(ms, 40);
+    EXPECT_NEAR(hz, 500, 40);
+  }
+}
+
+TEST(Tone, WithoutAServerItSaysNoAtOnce) {
+  SpeechRuntime runtime;
+  setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+  platform::Tone tone;
+  const auto start = Clock::now();
+  EXPECT_FALSE(tone.Start(500));
+  tone.Stop();
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  EXPECT_LT(ms, 20);
+  unsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace

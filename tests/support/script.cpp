@@ -1,11 +1,40 @@
 #include "script.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "pc/pckeys.h"
 
 namespace script {
 
 void ScriptBackend::Record(Event event) {
+  event.At = Clock;
   if (KeepEvents) Events.push_back(std::move(event));
+}
+
+void ScriptBackend::AdvanceTo(Millis to) {
+  while (!Input.empty() && Input.front().At <= to && !Decoder.Full()) {
+    Clock = std::max(Clock, Input.front().At);
+    Decoder.Feed(Input.front().Bytes, Clock);
+    Input.pop_front();
+  }
+  Clock = std::max(Clock, to);
+}
+
+// The read waits, as on a terminal, for the next bytes or for the escape
+// delay of bytes held back, whichever comes first.
+PcKey ScriptBackend::NextTypedKey() {
+  for (;;) {
+    if (std::optional<PcKey> key = Decoder.Next()) return *key;
+    std::optional<Millis> until = Decoder.Deadline();
+    if (!Input.empty()) {
+      const Millis next = std::max(Input.front().At, Clock);
+      until = until ? std::min(*until, next) : next;
+    }
+    if (!until) throw ScriptEnd{};
+    AdvanceTo(*until);
+    Decoder.Expire(Clock);
+  }
 }
 
 void ScriptBackend::Present(const Cells& cells, int col, int row) {
@@ -16,20 +45,32 @@ void ScriptBackend::Present(const Cells& cells, int col, int row) {
 
 PcKey ScriptBackend::ReadKey() {
   if (BeforeRead) BeforeRead();
-  if (Keys.empty()) throw ScriptEnd{};
-  PcKey key = Keys.front();
-  Keys.pop_front();
+  PcKey key{};
+  if (!Keys.empty()) {
+    key = Keys.front();
+    Keys.pop_front();
+  } else {
+    key = NextTypedKey();
+  }
   Record({.Kind = EventKind::Read, .Key = key});
   return key;
 }
 
 void ScriptBackend::Bell() { Record({.Kind = EventKind::Bell}); }
 
-void ScriptBackend::Sleep(int ms) { Record({.Kind = EventKind::Sleep, .Ms = ms}); }
+void ScriptBackend::StartTone(int hz) { Record({.Kind = EventKind::StartTone, .Hz = hz}); }
+
+void ScriptBackend::StopTone() { Record({.Kind = EventKind::StopTone}); }
+
+void ScriptBackend::Sleep(int ms) {
+  Record({.Kind = EventKind::Sleep, .Ms = ms});
+  AdvanceTo(Clock + std::max(ms, 0));
+}
 
 void ScriptBackend::RunProgram(const std::vector<std::string>& argv) {
   Record({.Kind = EventKind::Run, .Argv = argv});
   if (Runner) Runner(argv);
+  AdvanceTo(Clock + RunTakes);
 }
 
 std::vector<ScriptBackend::Event> ScriptBackend::EventsOf(EventKind kind) const {

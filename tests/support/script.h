@@ -1,6 +1,15 @@
 // A backend that plays keys from a script and records what the program does
 // with the screen, the speaker, waits and programs, without a terminal and
 // without sleeping. Tests and the fuzz target run the whole editor on it.
+//
+// A script gives keys in one of two ways. Keys is a list of PC keys handed
+// out one per read. Input is what a terminal sends: bytes with the time they
+// arrive on a clock of the backend's own, which Sleep, every program run
+// (RunTakes) and a read waiting for input advance. As the terminal backend
+// does in every wait, the bytes reach the real key decoder at their arrival
+// time whatever the program is doing, and the decoded keys queue for the
+// reads; while the decoder holds its limit of keys, bytes wait and are fed
+// when it has room, at that time. Keys go first, then Input.
 #pragma once
 
 #include <deque>
@@ -11,15 +20,24 @@
 #include <vector>
 
 #include "pc/backend.h"
+#include "pc/keydecoder.h"
 #include "pc/pckeys.h"
 
 namespace script {
 
 using pc::Cells;
+using pc::Millis;
 using pc::PcKey;
 namespace scan = pc::scan;
 
-// Thrown by ScriptBackend::ReadKey when the script has run out of keys.
+// Bytes a terminal sends, and when they arrive (ms on the backend's clock).
+struct Typed {
+  Millis At;
+  std::string Bytes;
+};
+
+// Thrown by ScriptBackend::ReadKey when the script has run out of keys (and
+// of input, with nothing left for the decoder to give).
 struct ScriptEnd {};
 
 class ScriptBackend final : public pc::Backend {
@@ -29,12 +47,14 @@ class ScriptBackend final : public pc::Backend {
     int Col;
     int Row;
   };
-  enum class EventKind { Present, Read, Bell, Sleep, Run };
+  enum class EventKind { Present, Read, Bell, StartTone, StopTone, Sleep, Run };
   struct Event {
     EventKind Kind;
     int Ms = 0;                      // Sleep
+    int Hz = 0;                      // StartTone
     PcKey Key{};                     // Read
     std::vector<std::string> Argv;   // Run
+    Millis At = 0;                   // the clock when it happened (a Sleep or Run: when it began)
   };
 
   ScriptBackend() = default;
@@ -43,6 +63,8 @@ class ScriptBackend final : public pc::Backend {
   void Present(const Cells& cells, int col, int row) override;
   PcKey ReadKey() override;
   void Bell() override;
+  void StartTone(int hz) override;
+  void StopTone() override;
   void Sleep(int ms) override;
   void RunProgram(const std::vector<std::string>& argv) override;
   void Restore() override {}
@@ -51,6 +73,10 @@ class ScriptBackend final : public pc::Backend {
   std::vector<Event> EventsOf(EventKind kind) const;
 
   std::deque<PcKey> Keys;
+  std::deque<Typed> Input;          // in order of arrival
+  Millis Clock = 0;
+  Millis RunTakes = 0;              // how long every program run lasts on the clock
+  pc::KeyDecoder Decoder;           // decodes Input; replace it for another configuration
   Frame Last{};                     // the frame presented last
   std::vector<Frame> Frames;        // every frame, while KeepFrames is set
   bool KeepFrames = true;
@@ -63,6 +89,9 @@ class ScriptBackend final : public pc::Backend {
 
  private:
   void Record(Event event);
+  // The clock runs on to the time given, feeding the input that arrives meanwhile.
+  void AdvanceTo(Millis to);
+  PcKey NextTypedKey();
 };
 
 // Script builders.

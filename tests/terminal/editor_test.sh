@@ -38,10 +38,12 @@ tt_keys C-e C-s
 tt_check "Ctrl-E and Ctrl-S move up and left" tt_wait_cursor "8,4"
 tt_keys C-x C-d
 tt_check "Ctrl-X and Ctrl-D move down and right" tt_wait_cursor "9,5"
+tt_check "no bell before a key that ticks" eval '[ "$(tt_bell)" = 0 ]'
 tt_keys BSpace Tab
 tt_hex 1b 5b 39 39 7a
 tt_hex 1b 5b 32 3b 35 7e
 tt_check "Backspace, Tab and unknown sequences type nothing" tt_wait_cursor "9,5"
+tt_check "with no sound device the tick is the terminal bell" eval '[ "$(tt_bell)" = 1 ]'
 tt_text "é"
 tt_check "the cursor went on" tt_wait_cursor "10,5"
 tt_check "é is typed as a base" eval '[ "$(char_at 5 10)" = "é" ]'

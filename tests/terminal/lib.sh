@@ -15,21 +15,32 @@
 #   tt_style ROW COL        the colours of one cell as SGR numbers, "fg bg"
 #                           and any other attributes: "34 47", "93 44 5"
 #                           (39 49: the terminal's own colours)
-#   tt_wait TEXT [SECONDS]  until TEXT is on screen (default 10 s), else fails
+#   tt_wait TEXT [SECONDS]  until TEXT is on screen (default 10 s)
 #   tt_wait_gone TEXT [S]   until it is not
 #   tt_exit_code [SECONDS]  waits for CMD to end and prints its exit code
 #   tt_cursor               "col,row" of the terminal's cursor, 0-based
-#   tt_wait_cursor C,R [S]  until the cursor stands there (default 5 s), else fails
+#   tt_wait_cursor C,R [S]  until the cursor stands there (default 5 s)
 #   tt_has TEXT             whether TEXT is on screen
 #   tt_exited_cooked        after CMD ended: its terminal was left in cooked mode
 #   tt_resize COLS ROWS     resizes the pane's window
 #   tt_stty                 stty -a of the pane's terminal, from outside
+#   tt_bell                 1 once the pane has rung the terminal bell, else 0
 #   tt_editor_in DIR        copies the editor into DIR and prints the copy's
 #                           path: the editor runs the PLAYMODL beside itself,
 #                           so a stand-in there is the one it finds
 #   tt_check NAME CMD...    runs CMD; reports NAME as passed or failed
 #   tt_done                 ends the server; exits 1 if any check failed
-# The server is killed when the script exits, however it exits.
+# In a build with AddressSanitizer or UndefinedBehaviorSanitizer, what they
+# report about the programs under test goes to files of the script's own
+# (the pane is no place for it); tt_done fails when there are any, and shows
+# them, as does a wait that runs out.
+# A wait that runs out ends the whole script at once with exit code 1, naming
+# what it waited for (and the check it was part of) and showing the screen,
+# even from inside $(...): what follows it would only test a screen that
+# never came. The server is killed when the script exits, however it exits.
+# Each script has a runtime folder of its own ($XDG_RUNTIME_DIR), so the
+# speech server an editor starts is the script's own; it is ended with the
+# script (tt_stop_speech DIR ends the one of another folder).
 
 TT_SERIAL=0
 TT_SOCKET="nucleopad-test-$$-0"
@@ -37,20 +48,43 @@ TT_TARGET="tt:0.0"
 TT_FAILED=0
 TT_LANG="${TT_LANG:-C.UTF-8}"
 TT_TERM="${TT_TERM:-tmux-256color}"
+TT_MAIN=$$
+TT_CHECK=""
 
 TT_CONF=$(mktemp)
+TT_REPORTS=""
+TT_RUNTIME=$(mktemp -d)
+export XDG_RUNTIME_DIR="$TT_RUNTIME"
 
 tt_tmux() { LC_ALL=C.UTF-8 tmux -u -L "$TT_SOCKET" -f "$TT_CONF" "$@"; }
+
+# Ends the speech servers that keep their socket in the runtime folder DIR.
+tt_stop_speech() {
+  local p
+  for p in /proc/[0-9]*; do
+    [ "$(cat "$p/comm" 2>/dev/null)" = playmodl-speech ] || continue
+    { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$1" && kill "${p#/proc/}" 2>/dev/null
+  done
+  return 0
+}
 
 tt_cleanup() {
   tt_tmux kill-server >/dev/null 2>&1 || true
   rm -f "$TT_CONF"
+  tt_stop_speech "$TT_RUNTIME"
+  rm -rf "$TT_RUNTIME"
 }
 trap tt_cleanup EXIT
+trap 'exit 1' USR1  # a wait in a subshell ran out
 
 tt_start() {
   local cmd wrapper
-  tt_cleanup
+  if [ -z "$TT_REPORTS" ]; then
+    TT_REPORTS=$(mktemp -d)
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$TT_REPORTS/asan"
+    export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$TT_REPORTS/ubsan"
+  fi
+  tt_tmux kill-server >/dev/null 2>&1 || true
   TT_SERIAL=$((TT_SERIAL + 1))  # a new server each time: the last one may still be going away
   TT_SOCKET="nucleopad-test-$$-$TT_SERIAL"
   printf 'set -g default-terminal "%s"\n' "$TT_TERM" >"$TT_CONF"
@@ -60,6 +94,7 @@ tt_start() {
 }
 
 tt_keys() { tt_tmux send-keys -t "$TT_TARGET" "$@"; }
+tt_bell() { tt_tmux display-message -p -t "$TT_TARGET" '#{window_bell_flag}'; }
 tt_text() { tt_tmux send-keys -t "$TT_TARGET" -l -- "$1"; }
 tt_hex() { tt_tmux send-keys -t "$TT_TARGET" -H "$@"; }
 tt_screen() { tt_tmux capture-pane -p -t "$TT_TARGET"; }
@@ -102,24 +137,44 @@ tt_cursor() { tt_tmux display-message -p -t "$TT_TARGET" '#{cursor_x},#{cursor_y
 tt_resize() { tt_tmux resize-window -t tt -x "$1" -y "$2"; }
 tt_stty() { stty -a <"$(tt_tmux display-message -p -t "$TT_TARGET" '#{pane_tty}')"; }
 
+# Shows what the sanitizers reported, if anything; fails if they did.
+tt_reports() {
+  [ -n "$TT_REPORTS" ] && [ -n "$(ls -A "$TT_REPORTS" 2>/dev/null)" ] || return 0
+  echo "FAIL the sanitizers reported:"
+  cat "$TT_REPORTS"/*
+  return 1
+}
+
+# Ends the script as failed: what was waited for, then the screen.
+tt_wait_failed() {
+  {
+    echo "FAIL ${TT_CHECK:+$TT_CHECK: }$1; the screen:"
+    tt_screen 2>/dev/null | awk '{ line[NR] = $0 } NF { last = NR } END { for (i = 1; i <= last; i++) print "  | " line[i] }'
+    tt_reports
+  } >&2
+  [ -n "$TT_REPORTS" ] && rm -rf "$TT_REPORTS"
+  TT_FAILED=$((TT_FAILED + 1))
+  [ "$BASHPID" = "$TT_MAIN" ] && exit 1
+  kill -USR1 "$TT_MAIN"
+  exit 1
+}
+
 tt_wait() {
-  local text=$1 limit=$(( ${2:-10} * 20 )) i=0
+  local text=$1 seconds=${2:-10} i=0
   while ! tt_screen 2>/dev/null | grep -qF -- "$text"; do
     i=$((i + 1))
-    if [ "$i" -ge "$limit" ] || ! tt_tmux has-session -t tt 2>/dev/null; then
-      echo "tt_wait: \"$text\" did not appear; the screen:" >&2
-      tt_screen >&2
-      return 1
+    if [ "$i" -ge $((seconds * 20)) ] || ! tt_tmux has-session -t tt 2>/dev/null; then
+      tt_wait_failed "waited $seconds s for \"$text\" on the screen"
     fi
     sleep 0.05
   done
 }
 
 tt_wait_cursor() {
-  local limit=$(( ${2:-5} * 20 )) i=0
+  local seconds=${2:-5} i=0
   while [ "$(tt_cursor)" != "$1" ]; do
     i=$((i + 1))
-    [ "$i" -ge "$limit" ] && { echo "tt_wait_cursor: the cursor is at $(tt_cursor), not $1" >&2; return 1; }
+    [ "$i" -ge $((seconds * 20)) ] && tt_wait_failed "waited $seconds s for the cursor at $1; it is at $(tt_cursor)"
     sleep 0.05
   done
 }
@@ -134,32 +189,36 @@ tt_exited_cooked() {
 }
 
 tt_wait_gone() {
-  local text=$1 limit=$(( ${2:-10} * 20 )) i=0
+  local text=$1 seconds=${2:-10} i=0
   while tt_screen | grep -qF -- "$text"; do
     i=$((i + 1))
-    [ "$i" -ge "$limit" ] && { echo "tt_wait_gone: \"$text\" is still there" >&2; return 1; }
+    [ "$i" -ge $((seconds * 20)) ] && tt_wait_failed "waited $seconds s for \"$text\" to leave the screen"
     sleep 0.05
   done
 }
 
 tt_exit_code() {
-  tt_wait "[exit " "${1:-10}" || return 1
+  tt_wait "[exit " "${1:-10}"
   tt_screen | sed -n 's/.*\[exit \([0-9]*\)\].*/\1/p' | tail -1
 }
 
 tt_check() {
   local name=$1
   shift
+  TT_CHECK=$name
   if "$@"; then
     echo "ok   $name"
   else
     echo "FAIL $name"
     TT_FAILED=$((TT_FAILED + 1))
   fi
+  TT_CHECK=""
 }
 
 tt_done() {
   tt_cleanup
+  tt_reports || TT_FAILED=$((TT_FAILED + 1))
+  [ -n "$TT_REPORTS" ] && rm -rf "$TT_REPORTS"
   if [ "$TT_FAILED" -ne 0 ]; then
     echo "$TT_FAILED check(s) failed"
     exit 1

@@ -76,4 +76,45 @@ tt_keys Space
 tt_check "Esc with a name ends with exit code 0" eval '[ "$(tt_exit_code)" = 0 ]'
 tt_check "and wrote the file" bytes_are last.txt 'ACGT\r\nACT\x82\r\n '
 tt_check "no temporary file left" eval '[ "$(ls -A "$scratch" | tr "\n" " ")" = "high.txt last.txt pure.txt self seq.txt " ]'
+
+# Saves that fail for every user, root or not, each beside an earlier file
+# that must stay as it was. Starts the editor (its command given), types
+# ACGT, saves under a name, expects the reason, goes on, and quits.
+fails_and_goes_on() {
+  local name=$1 reason=$2
+  shift 2
+  tt_start "$@"
+  tt_wait "Toggle  Speak  ==>"
+  tt_text Q; tt_keys Enter Enter Enter Enter
+  tt_wait "HotKey : Alt-O"
+  tt_text ACGT
+  tt_wait "│ACGT│"
+  tt_check "$name: the save fails with its reason" save_as "$name" "$reason" Up
+  tt_text C
+  tt_check "$name: the editor goes on" tt_wait "│C   │"
+  tt_keys Escape; tt_wait "Input FileName"; tt_keys Enter
+  tt_check "$name: and ends with exit code 0" eval '[ "$(tt_exit_code)" = 0 ]'
+}
+mkdir "$scratch/limits"
+cd "$scratch/limits"
+printf 'the old sequence\r\n' >limited.txt
+
+# A file-size limit (ulimit -f) fails the write that would pass it.
+fails_and_goes_on limited.txt "File too large" sh -c "ulimit -f 0; exec '$editor'"
+tt_check "the limited file is as it was" bytes_are limited.txt 'the old sequence\r\n'
+
+# A folder one may not write, as a normal user: as root, the editor runs as
+# the user nobody.
+mkdir locked
+printf 'the old sequence\r\n' >locked/seq.txt
+chmod 555 locked
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  chown -R 65534:65534 "$scratch/limits"
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+fails_and_goes_on locked/seq.txt "Permission denied" "${as_user[@]}" "$editor"
+tt_check "the file in the locked folder is as it was" bytes_are locked/seq.txt 'the old sequence\r\n'
+chmod 755 locked
+tt_check "no temporary file left by the failures" eval '[ "$(ls -A . locked | tr "\n" " ")" = ".: limited.txt locked  locked: seq.txt " ]'
 tt_done

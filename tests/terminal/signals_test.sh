@@ -74,7 +74,10 @@ tt_check "and keys are read again" tt_wait_cursor "8,4"
 # Resizes: in a dialog, on a FullRead page and while the speech program runs.
 storm() { local i; for i in 1 2 3 4 5 6; do tt_resize 60 20; tt_resize 100 30; done; tt_resize 80 25; sleep 0.3; }
 tt_keys M-o
-tt_wait "Assign  Volume" 2>/dev/null || tt_wait "Toggle  Speak"
+# The dialog asks one option at a time; the cursor after the first question
+# means its whole frame has been drawn.
+tt_wait "Toggle  Speak  ==>"
+tt_wait_cursor "75,13"
 in_dialog=$(body)
 storm
 tt_check "a resize storm in the options dialog leaves it intact" eval '[ "$(body)" = "$in_dialog" ]'

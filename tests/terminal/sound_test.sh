@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Bases typed in the editor, in a real terminal, spoken by the real PLAYMODL
 # into a PulseAudio server of the test's own with a null sink: what reaches
-# the sink's monitor is sound, once per base. Skips (77) only when no server
-# can start here.
+# the sink's monitor is sound, once per base; a key that ticks reaches it as
+# about 25 ms of 500 Hz, and rings no terminal bell. Skips (77) only when no
+# server can start here.
 set -u
 . "$(dirname "$0")/lib.sh"
 editor="$NUCLEOPAD_BUILD/nucleopad"
@@ -11,6 +12,7 @@ server_pid=""
 recorder_pid=""
 cleanup() {
   [ -n "$recorder_pid" ] && kill "$recorder_pid" 2>/dev/null
+  tt_stop_speech "$root/runtime"
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
   tt_cleanup
   rm -rf "$root"
@@ -50,13 +52,27 @@ for ((i = 0; i < ${#bases}; i++)); do
   tt_text "${bases:$i:1}"
   sleep 0.8
 done
-tt_keys Escape; tt_wait "Input FileName"; tt_keys Enter
-tt_check "the editor ends with 0" eval '[ "$(tt_exit_code)" = 0 ]'
 sleep 0.3
 kill "$recorder_pid"; wait "$recorder_pid" 2>/dev/null; recorder_pid=""
+
+# Two keys that tick, heard apart from the speech.
+parec --device=nucleopad_test.monitor --format=s16le --channels=1 --rate=$rate --raw >"$root/ticks.raw" &
+recorder_pid=$!
+sleep 0.5
+tt_keys Tab; sleep 0.4; tt_keys F1; sleep 0.4
+kill "$recorder_pid"; wait "$recorder_pid" 2>/dev/null; recorder_pid=""
+tt_check "a tick rings no terminal bell where there is a sound device" eval '[ "$(tt_bell)" = 0 ]'
+
+tt_keys Escape; tt_wait "Input FileName"; tt_keys Enter
+tt_check "the editor ends with 0" eval '[ "$(tt_exit_code)" = 0 ]'
 
 "$NUCLEOPAD_BUILD/tests/terminal/soundbursts" "$root/heard.raw" "$rate" 150 >"$root/bursts"
 cat "$root/bursts"
 tt_check "one burst of sound per base" eval '[ "$(wc -l <"$root/bursts")" = "${#bases}" ]'
 tt_check "each as long as a spoken letter" eval 'awk "\$2 < 80 || \$2 > 700 {bad = 1} END {exit bad}" "$root/bursts"'
+"$NUCLEOPAD_BUILD/tests/terminal/soundbursts" "$root/ticks.raw" "$rate" 50 >"$root/tick-bursts"
+cat "$root/tick-bursts"
+tt_check "one tone per tick" eval '[ "$(wc -l <"$root/tick-bursts")" = 2 ]'
+tt_check "each about 25 ms of 500 Hz" \
+  eval 'awk "\$2 < 18 || \$2 > 40 || \$3 < 450 || \$3 > 550 {bad = 1} END {exit bad}" "$root/tick-bursts"'
 tt_done

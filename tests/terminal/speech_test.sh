@@ -16,7 +16,9 @@ stand_in() {
   printf '#!/bin/sh\n%s\n' "$2" >"$scratch/$1/PLAYMODL"
   chmod +x "$scratch/$1/PLAYMODL"
 }
-stand_in recorder 'for a in "$@"; do printf "[%s]" "$a"; done >>"$PLAYMODL_LOG"; echo >>"$PLAYMODL_LOG"'
+# The recorder notes the request to get ready at start-up apart from the speech.
+stand_in recorder '[ "$*" = --prepare ] && { echo prepared >>"$PLAYMODL_LOG.prepare"; exit 0; }
+for a in "$@"; do printf "[%s]" "$a"; done >>"$PLAYMODL_LOG"; echo >>"$PLAYMODL_LOG"'
 stand_in noisy 'echo "spoken: $*"; echo "error!" >&2; printf "\033[2J\033[31mNOISE" ; echo NOISE >/dev/tty; exit 3'
 stand_in crasher 'kill -SEGV $$'
 mkdir -p "$scratch/missing"
@@ -42,6 +44,7 @@ typed='a*;$é<>|'
 run recorder "" "" "$typed" "8,5"
 expected=$(printf '[/V100][/R25][/S][%s]\n' a '*' ';' '$' $'\x82')
 tt_check "the program receives its switches and the character" eval '[ "$(cat "$log")" = "$expected" ]'
+tt_check "the program is asked once at start-up to get ready" eval '[ "$(cat "$log.prepare")" = prepared ]'
 
 : >"$log"
 run recorder "" " 50" "A" "9,3"

@@ -11,12 +11,14 @@
 //   14-21  the keys read, oldest first
 //   23     what the last action did
 //   24     light grey bar with the action keys
-// Keys: F10 ends (exit code 0); F9 sleeps 2 s; F8 runs the --run program; F7 rings the bell.
+// Keys: F10 ends (exit code 0); F9 sleeps 2 s; F8 runs the --run program; F7 rings the bell;
+// Ctrl-F5 reads keys without drawing until the next Ctrl-F5, then shows "quiet N" (N keys between).
 //
 // Options: --job        take the terminal in a process group of its own (so a
 //                       stop signal really stops it)
 //          --pidfile F  write the process id to F
 //          --hook F     when SIGTERM/SIGHUP ends it, append "hook <signal>" to F
+//          --keylog F   append every key read to F, "char:scan" a line, as it is read
 //          --run PROG ARGS...  the program F8 runs (the rest of the arguments)
 #include <signal.h>
 #include <unistd.h>
@@ -94,13 +96,14 @@ Screen Base() {
 
 int main(int argc, char** argv) {
   bool job = false;
-  std::string pidFile, hookFile;
+  std::string pidFile, hookFile, keyLogFile;
   std::vector<std::string> run;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--job") job = true;
     else if (a == "--pidfile" && i + 1 < argc) pidFile = argv[++i];
     else if (a == "--hook" && i + 1 < argc) hookFile = argv[++i];
+    else if (a == "--keylog" && i + 1 < argc) keyLogFile = argv[++i];
     else if (a == "--run") {
       run.assign(argv + i + 1, argv + argc);
       break;
@@ -118,6 +121,8 @@ int main(int argc, char** argv) {
     signal(SIGTTOU, SIG_DFL);
   }
   if (!pidFile.empty()) std::ofstream(pidFile) << getpid() << "\n";
+  std::ofstream keyLog;
+  if (!keyLogFile.empty()) keyLog.open(keyLogFile, std::ios::app);
 
   try {
     platform::TerminalBackend backend;
@@ -157,6 +162,7 @@ int main(int argc, char** argv) {
         const PcKey key = backend.ReadKey();
         ++count;
         log.push_back(std::to_string(key.Char) + ":" + std::to_string(key.Scan));
+        if (keyLog.is_open()) keyLog << log.back() << std::endl;
         if (key == PcKey{0, pc::scan::Fn(10)}) break;
         if (key == PcKey{0, pc::scan::Fn(9)}) {
           status = "sleeping";
@@ -175,6 +181,13 @@ int main(int argc, char** argv) {
         } else if (key == PcKey{0, pc::scan::Fn(7)}) {
           backend.Bell();
           status = "bell " + std::to_string(++bells);
+        } else if (key == PcKey{0, pc::scan::CtrlFn(5)}) {
+          int quiet = 0;
+          for (PcKey k = backend.ReadKey(); k != PcKey{0, pc::scan::CtrlFn(5)}; k = backend.ReadKey(), ++quiet)
+            if (keyLog.is_open()) keyLog << int(k.Char) << ':' << int(k.Scan) << '\n';
+          if (keyLog.is_open()) keyLog << "0:98" << std::endl;
+          count += quiet + 1;
+          status = "quiet " + std::to_string(quiet);
         }
       }
     } catch (const pc::SessionEnded& end) {

@@ -33,6 +33,8 @@ struct EntryCase {
   const char* Start;        // cells 1 to 6
 };
 
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.Name; }
+
 class Entry : public ::testing::TestWithParam<EntryCase> {};
 
 TEST_P(Entry, PositionsAndTicks) {
@@ -102,6 +104,24 @@ TEST(Entry, ShownBeforeItIsSpoken) {
   EXPECT_EQ(screen::WindowCount, 5);
 }
 
+// The gutter is renumbered by the base that fills a line, not by the one
+// before it: its rows 1 to 4 (screen rows 2 to 5) after each base at width 4.
+TEST(Entry, TheBaseThatFillsALineRenumbersTheGutter) {
+  const std::vector<std::string> expected = {
+      "|||", "|||", "|||", "|1|5|", "|1|5|", "|1|5|", "|1|5|", "|1|5|9",
+  };
+  for (std::size_t typed = 1; typed <= expected.size(); ++typed) {
+    harness::Run run;
+    harness::RunEditor(run, Script({DefaultStart(), TypeText(std::string(typed, 'A'))}));
+    std::string gutter;
+    for (int row = 2; row <= 5; ++row) {
+      std::string text = harness::RowText(run.Backend.Last.Screen, row, 1, 5);
+      gutter += (row > 2 ? "|" : "") + text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    EXPECT_EQ(gutter, expected[typed - 1]) << typed << " bases";
+  }
+}
+
 TEST(Entry, FillingRow19ScrollsWithTheGutterBesideIt) {
   harness::Run run;
   harness::RunEditor(run, Script({DefaultStart(), TypeText(std::string(76, 'C'))}));
@@ -117,11 +137,14 @@ TEST(Entry, FillingRow19ScrollsWithTheGutterBesideIt) {
 }
 
 struct SpeechCase {
+  const char* Name;
   std::vector<std::string> Options;
   char Key;
   const char* Command;
   std::vector<std::string> Argv;
 };
+
+void PrintTo(const SpeechCase& c, std::ostream* os) { *os << c.Name; }
 
 class Speech : public ::testing::TestWithParam<SpeechCase> {};
 
@@ -138,12 +161,13 @@ TEST_P(Speech, CommandAndArguments) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Speech,
     ::testing::Values(
-        SpeechCase{{"", "", "", ""}, 'A', "PLAYMODL    /V100 /R25 /S A", {"PLAYMODL", "/V100", "/R25", "/S", "A"}},
-        SpeechCase{{"Y", "", "", ""}, 'a', "PLAYMODL    /V100 /R25 /S a", {"PLAYMODL", "/V100", "/R25", "/S", "a"}},
-        SpeechCase{{"", "", "", " 50"}, 'c', "PLAYMODL    /V 50 /R25 /S c", {"PLAYMODL", "/V", "50", "/R25", "/S", "c"}},
-        SpeechCase{{"", "", "$ff", "$32"}, '*', "PLAYMODL    /V$32 /R$ff /S *", {"PLAYMODL", "/V$32", "/R$ff", "/S", "*"}},
-        SpeechCase{{"", "", "+9", "+50"}, ';', "PLAYMODL    /V+50 /R+9 /S ;", {"PLAYMODL", "/V+50", "/R+9", "/S", ";"}},
-        SpeechCase{{"", "", "", ""}, '\x82', "PLAYMODL    /V100 /R25 /S \x82", {"PLAYMODL", "/V100", "/R25", "/S", "\x82"}}));
+        SpeechCase{"Defaults", {"", "", "", ""}, 'A', "PLAYMODL    /V100 /R25 /S A", {"PLAYMODL", "/V100", "/R25", "/S", "A"}},
+        SpeechCase{"SmallLetterWithY", {"Y", "", "", ""}, 'a', "PLAYMODL    /V100 /R25 /S a", {"PLAYMODL", "/V100", "/R25", "/S", "a"}},
+        SpeechCase{"VolumeWithALeadingBlank", {"", "", "", " 50"}, 'c', "PLAYMODL    /V 50 /R25 /S c", {"PLAYMODL", "/V", "50", "/R25", "/S", "c"}},
+        SpeechCase{"HexadecimalAsTyped", {"", "", "$ff", "$32"}, '*', "PLAYMODL    /V$32 /R$ff /S *", {"PLAYMODL", "/V$32", "/R$ff", "/S", "*"}},
+        SpeechCase{"PlusSignsAsTyped", {"", "", "+9", "+50"}, ';', "PLAYMODL    /V+50 /R+9 /S ;", {"PLAYMODL", "/V+50", "/R+9", "/S", ";"}},
+        SpeechCase{"CodePageCharacter", {"", "", "", ""}, '\x82', "PLAYMODL    /V100 /R25 /S \x82", {"PLAYMODL", "/V100", "/R25", "/S", "\x82"}}),
+    [](const auto& param) { return std::string(param.param.Name); });
 
 TEST(Speech, SilentWithQAndForRedirectionMarks) {
   harness::Run quiet;

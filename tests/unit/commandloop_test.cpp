@@ -82,12 +82,18 @@ TEST(CommandLoop, SpaceBarDoesNothingAtAll) {
   EXPECT_EQ(core::CurPos, 1);
 }
 
-class Leaving : public ::testing::TestWithParam<PcKey> {};
+struct QuitKey {
+  const char* Name;
+  PcKey Key;
+};
+void PrintTo(const QuitKey& k, std::ostream* os) { *os << k.Name; }
+
+class Leaving : public ::testing::TestWithParam<QuitKey> {};
 
 TEST_P(Leaving, EndsWithABlankScreenAndCodeZero) {
   harness::Run run;
   // The save prompt, if asked, gets an empty name: nothing is written.
-  harness::RunEditor(run, Script({DefaultStart(), script::TypeText("ACG"), {GetParam()},
+  harness::RunEditor(run, Script({DefaultStart(), script::TypeText("ACG"), {GetParam().Key},
                                   {script::KeyEnter}}));
   ASSERT_TRUE(run.Finished);
   EXPECT_EQ(run.ExitCode, 0);
@@ -96,7 +102,9 @@ TEST_P(Leaving, EndsWithABlankScreenAndCodeZero) {
   EXPECT_EQ(run.Backend.Last.Row, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(SaveQuitKeys, Leaving, ::testing::Values(script::KeyEsc, Alt('x')));
+INSTANTIATE_TEST_SUITE_P(SaveQuitKeys, Leaving,
+                         ::testing::Values(QuitKey{"Esc", script::KeyEsc}, QuitKey{"AltX", Alt('x')}),
+                         [](const auto& param) { return std::string(param.param.Name); });
 
 TEST(CommandLoop, WithNoWindowOpenOnlySaveAndQuitIsTaken) {
   script::ScriptBackend backend(Script({script::TypeText("A"), {script::KeyRight},

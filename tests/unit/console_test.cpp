@@ -40,6 +40,27 @@ TEST_F(Console, WrapsAtTheViewportEdgeAndScrollsOnTheBottomRow) {
   EXPECT_EQ(CellAt(8, 4).Attr, 7);
 }
 
+// On a screen where every cell differs, a scroll moves the viewport's cells
+// up by one row and touches nothing around it.
+TEST_F(Console, AScrollMovesOnlyTheViewport) {
+  auto cellFor = [](int col, int row) {
+    return pc::Cell{static_cast<std::uint8_t>('!' + (col + 3 * row) % 90), static_cast<std::uint8_t>(1 + row)};
+  };
+  for (int row = 0; row < 25; ++row)
+    for (int col = 0; col < 80; ++col) CellAt(col, row) = cellFor(col, row);
+  SetView(21, 6, 30, 9);  // columns 20 to 29, rows 5 to 8 (0-based)
+  CurAttr = 0x4F;
+  MoveCursor(10, 4);
+  WriteText("\n");
+  for (int row = 0; row < 25; ++row)
+    for (int col = 0; col < 80; ++col) {
+      const bool inside = col >= 20 && col <= 29 && row >= 5 && row <= 8;
+      pc::Cell expected = !inside ? cellFor(col, row) : row < 8 ? cellFor(col, row + 1) : pc::Cell{' ', 0x4F};
+      ASSERT_EQ(CellAt(col, row), expected) << "column " << col << ", row " << row;
+    }
+  EXPECT_EQ(CursorRow(), 4);
+}
+
 TEST_F(Console, ControlCharacters) {
   SetView(1, 1, 10, 3);
   WriteText("abc\rX");
@@ -165,7 +186,11 @@ TEST_F(Console, TonesAndWaits) {
   StopTone();
   WaitMs(0);
   WaitMs(100);
-  EXPECT_EQ(backend.EventsOf(ScriptBackend::EventKind::Bell).size(), 1u);
+  const auto tones = backend.EventsOf(ScriptBackend::EventKind::StartTone);
+  ASSERT_EQ(tones.size(), 1u);  // the speaker's timer cannot make 18 Hz
+  EXPECT_EQ(tones[0].Hz, 500);
+  EXPECT_EQ(backend.EventsOf(ScriptBackend::EventKind::StopTone).size(), 1u);
+  EXPECT_TRUE(backend.EventsOf(ScriptBackend::EventKind::Bell).empty());
   auto sleeps = backend.EventsOf(ScriptBackend::EventKind::Sleep);
   ASSERT_EQ(sleeps.size(), 1u);
   EXPECT_EQ(sleeps[0].Ms, 100);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "harness.h"
+
 namespace {
 
 struct NumberCase {
@@ -9,6 +11,8 @@ struct NumberCase {
   std::int16_t Value;
   int ErrorPos;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << '"' << c.Text << '"'; }
 
 class TextToIntCases : public ::testing::TestWithParam<NumberCase> {};
 
@@ -31,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"12a4", 0, 3}, NumberCase{"$fg", 0, 3}, NumberCase{"q", 0, 1},
                       NumberCase{"+-5", 0, 2}, NumberCase{"2147483648", 0, 10},
                       NumberCase{"-2147483649", 0, 11}, NumberCase{"99999999999", 0, 10},
-                      NumberCase{"$80000000", 0, 9}));
+                      NumberCase{"$80000000", 0, 9}),
+    [](const auto& param) { return harness::CaseName(param.param.Text); });
 
 TEST(IntToText, DecimalWithoutBlanksCutToCapacity) {
   EXPECT_EQ(core::IntToText(7, 5), "7");

@@ -25,6 +25,8 @@ struct MoveCase {
   int Col, Row;             // the cursor in the Sequence window, 1-based
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.Name; }
+
 class CursorMoves : public ::testing::TestWithParam<MoveCase> {};
 
 TEST_P(CursorMoves, MoveThePositionAndTheCursor) {

@@ -33,6 +33,8 @@ struct FormCase {
   const char* Form;
 };
 
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.Name; }
+
 class FormAnswers : public ::testing::TestWithParam<FormCase> {};
 
 TEST_P(FormAnswers, OnlyAnExactTwoChoosesPureForm) {

@@ -57,6 +57,8 @@ struct PageCase {
   int Ticks;
 };
 
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.Name; }
+
 class Pages : public ::testing::TestWithParam<PageCase> {};
 
 TEST_P(Pages, AnswerLeadsToPage) {
@@ -123,6 +125,8 @@ struct ReplaceCase {
   std::string Answer;
   std::uint8_t Cell;  // cell 7, a G before
 };
+
+void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.Name; }
 
 class Replacing : public ::testing::TestWithParam<ReplaceCase> {};
 

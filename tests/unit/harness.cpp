@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "pc/cp437.h"
 #include "program/mainprog.h"
@@ -30,6 +31,11 @@ void RunEditor(Run& run, std::vector<PcKey> keys) { RunWith(run, std::move(keys)
 
 void RunEditor(Run& run, std::vector<PcKey> keys, const files::OpenedFile& file) {
   RunWith(run, std::move(keys), &file);
+}
+
+void RunEditorTyping(Run& run, std::vector<PcKey> keys, std::vector<script::Typed> typed) {
+  run.Backend.Input.assign(typed.begin(), typed.end());
+  RunEditor(run, std::move(keys));
 }
 
 void FreshScreen(script::ScriptBackend& backend) {
@@ -92,6 +98,29 @@ std::string DumpScreen(const pc::Cells& cells) {
 
 std::filesystem::path SourceDir() { return std::filesystem::path(NUCLEOPAD_SOURCE_DIR); }
 
+std::string CaseName(std::string_view text) {
+  if (text.empty()) return "Empty";
+  std::string name;
+  for (char c : text) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+      name += c;
+      continue;
+    }
+    switch (c) {
+      case ' ': name += "Blank"; break;
+      case '+': name += "Plus"; break;
+      case '-': name += "Minus"; break;
+      case '$': name += "Dollar"; break;
+      default: {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "Char%02X", static_cast<unsigned char>(c));
+        name += hex;
+      }
+    }
+  }
+  return name;
+}
+
 ::testing::AssertionResult MatchesFixture(const pc::Cells& cells, const std::string& name) {
   std::filesystem::path path = SourceDir() / "tests" / "fixtures" / (name + ".screen");
   std::string actual = DumpScreen(cells);
@@ -108,13 +137,12 @@ std::filesystem::path SourceDir() { return std::filesystem::path(NUCLEOPAD_SOURC
 }
 
 int Ticks(const script::ScriptBackend& backend) {
+  using Kind = script::ScriptBackend::EventKind;
   int ticks = 0;
   const auto& e = backend.Events;
-  for (std::size_t i = 0; i + 1 < e.size(); ++i)
-    if (e[i].Kind == script::ScriptBackend::EventKind::Bell &&
-        e[i + 1].Kind == script::ScriptBackend::EventKind::Present &&
-        i + 2 < e.size() && e[i + 2].Kind == script::ScriptBackend::EventKind::Sleep &&
-        e[i + 2].Ms == 25)
+  for (std::size_t i = 0; i + 3 < e.size(); ++i)
+    if (e[i].Kind == Kind::StartTone && e[i].Hz == 500 && e[i + 1].Kind == Kind::Present &&
+        e[i + 2].Kind == Kind::Sleep && e[i + 2].Ms == 25 && e[i + 3].Kind == Kind::StopTone)
       ++ticks;
   return ticks;
 }

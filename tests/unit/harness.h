@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/files/open.h"
@@ -26,6 +27,9 @@ struct Run {
 void RunEditor(Run& run, std::vector<PcKey> keys);
 // The same with a file opened at start-up.
 void RunEditor(Run& run, std::vector<PcKey> keys, const files::OpenedFile& file);
+// The same, the keys first, then the bytes typed at their times (the clock
+// starts at 0; the start-up takes no time on it).
+void RunEditorTyping(Run& run, std::vector<PcKey> keys, std::vector<script::Typed> typed);
 
 // A fresh console on this backend with no window open, for tests of single parts.
 void FreshScreen(script::ScriptBackend& backend);
@@ -43,9 +47,15 @@ std::string RowText(const pc::Cells& cells, int row, int col = 0, int count = 80
 // NUCLEOPAD_UPDATE_FIXTURES=1 writes the fixture instead.
 ::testing::AssertionResult MatchesFixture(const pc::Cells& cells, const std::string& name);
 
-// How many error ticks (a bell followed by a 25 ms wait) were recorded.
+// How many error ticks (a 500 Hz tone through a 25 ms wait) were recorded.
 int Ticks(const script::ScriptBackend& backend);
 
 std::filesystem::path SourceDir();
+
+// A name for a case of a parameterised test, made from text as typed:
+// letters and digits as they are, the other characters by name ("Blank",
+// "Minus", "Dollar", ... or "Char" and the code in hexadecimal), "Empty" for
+// no text at all.
+std::string CaseName(std::string_view text);
 
 }  // namespace harness

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,75 @@ TEST_F(KeyDecoderTiming, OverLongSequenceSplitAcrossReadsGivesOneKey) {
   decoder.Feed(std::string(40, '2'), 1001);
   decoder.Feed("~z", 1002);
   EXPECT_EQ(Drain(), (std::vector<PcKey>{X(0), C('z')}));
+}
+
+// An over-long sequence whose end never comes is skipped only until the
+// delay runs out: what is typed later are keys again, digits included.
+TEST_F(KeyDecoderTiming, OverLongSequenceCutOffByTheDelayLetsLaterDigitsThrough) {
+  decoder.Feed("\x1b[" + std::string(40, '1'), 1000);
+  EXPECT_EQ(Drain(), std::vector<PcKey>{X(0)});
+  decoder.Feed("12;", 1100);
+  EXPECT_EQ(Drain(), (std::vector<PcKey>{C('1'), C('2'), C(';')}));
+}
+
+// Bytes read during a wait are fed with the time they arrived; the program
+// asks for the keys only later. What they give depends on the arrival times
+// alone, never on when the keys are taken.
+struct Arrival {
+  pc::Millis At;
+  std::string Bytes;
+};
+struct LateCase {
+  const char* Name;
+  std::vector<Arrival> Bytes;
+  pc::Millis TakenAt;
+  std::vector<PcKey> Keys;
+};
+
+void PrintTo(const LateCase& c, std::ostream* os) { *os << c.Name; }
+
+class KeyDecoderLate : public ::testing::TestWithParam<LateCase> {};
+
+TEST_P(KeyDecoderLate, KeysAsTheyWereTyped) {
+  const LateCase& c = GetParam();
+  KeyDecoder decoder{KeyDecoder::Config{.Utf8 = true, .EscDelay = 25}};
+  for (const Arrival& a : c.Bytes) decoder.Feed(a.Bytes, a.At);
+  decoder.Expire(c.TakenAt);
+  std::vector<PcKey> keys;
+  while (std::optional<PcKey> k = decoder.Next()) keys.push_back(*k);
+  EXPECT_EQ(Show(keys), Show(c.Keys));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyDecoderLate,
+    ::testing::Values(
+        LateCase{"EscThenALetter30msLater", {{1000, "\x1b"}, {1030, "s"}}, 1200, {C(27), C('s')}},
+        LateCase{"EscThenALetter5msLaterIsAlt", {{1000, "\x1b"}, {1005, "s"}}, 1200, {X(31)}},
+        LateCase{"ArrowBytes1msApart", {{1000, "\x1b"}, {1001, "["}, {1002, "A"}}, 1200, {X(72)}},
+        LateCase{"EscThenBracketAAfterTheDelay", {{1000, "\x1b"}, {1030, "[A"}}, 1200, {C(27), C('['), C('A')}},
+        LateCase{"EscAloneTakenLate", {{1000, "\x1b"}}, 5000, {C(27)}},
+        LateCase{"BytesArrivingTogether", {{1000, "\x1b[A\x1bxab\x1b"}, {1010, "OP"}}, 1200,
+                 {X(72), X(45), C('a'), C('b'), X(59)}},
+        LateCase{"EscTypedAfterAKeyAndBeforeAName", {{1000, "A"}, {1010, "\x1b"}, {1040, "seq.txt\r"}}, 1100,
+                 {C('A'), C(27), C('s'), C('e'), C('q'), C('.'), C('t'), C('x'), C('t'), C(13)}}),
+    [](const auto& param) { return std::string(param.param.Name); });
+
+// The queue of decoded keys holds a paste of 10,000 keys and far more, in order.
+TEST(KeyDecoderQueue, HoldsALongPasteInOrder) {
+  KeyDecoder decoder;
+  std::string paste;
+  for (std::size_t i = 0; i < KeyDecoder::QueueLimit; ++i) paste += static_cast<char>('a' + i % 26);
+  std::size_t fed = 0;
+  for (pc::Millis at = 0; fed < paste.size(); ++at, fed += 4096) {
+    decoder.Feed(std::string_view(paste).substr(fed, 4096), at);
+    EXPECT_EQ(decoder.Full(), fed + 4096 >= KeyDecoder::QueueLimit) << fed;
+  }
+  EXPECT_GE(KeyDecoder::QueueLimit, 10000u);
+  EXPECT_EQ(decoder.Queued(), paste.size());
+  std::string taken;
+  while (std::optional<PcKey> k = decoder.Next()) taken += static_cast<char>(k->Char);
+  EXPECT_EQ(taken, paste);
+  EXPECT_FALSE(decoder.Full());
 }
 
 TEST(KeyDecoderDelay, EscDelayIsConfigurable) {

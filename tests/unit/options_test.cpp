@@ -19,6 +19,14 @@ struct OptionCase {
   const char* Volume;
 };
 
+// The four answers, each named as typed ("Empty" for Enter alone).
+std::string NameOf(const OptionCase& c) {
+  std::string name;
+  for (const std::string& answer : c.Typed) name += (name.empty() ? "" : "_") + harness::CaseName(answer);
+  return name;
+}
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << NameOf(c); }
+
 class OptionAnswers : public ::testing::TestWithParam<OptionCase> {};
 
 TEST_P(OptionAnswers, AreRepairedOrKeptAsTyped) {
@@ -47,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{"", "", "65537", ""}, "Y", 4, "", "65537", "100"},  // counts as 1
         OptionCase{{"", "", "40000", ""}, "Y", 4, "", "25", "100"},     // counts as negative
         OptionCase{{"", "123456", "", ""}, "Y", 4, "12345", "25", "100"},
-        OptionCase{{"QQQQQQ", "", "", ""}, "Y", 4, "", "25", "100"}));
+        OptionCase{{"QQQQQQ", "", "", ""}, "Y", 4, "", "25", "100"}),
+    [](const auto& param) { return NameOf(param.param); });
 
 TEST(OptionDialog, AsksAgainWithFixedDefaultLines) {
   harness::Run run;

@@ -1,6 +1,7 @@
 // The run-time error report: the terminal given back, then the one line, and
 // the error code as the exit code.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -24,7 +25,8 @@ class ExhaustedBackend final : public pc::Backend {
 };
 
 TEST(RunErrorDeathTest, HeapExhaustionEndsWithCode203AndTheReport) {
-  std::string out = ::testing::TempDir() + "/runerror.out";
+  // A name of this run's own: another user's file of the same name may be there.
+  std::string out = ::testing::TempDir() + "/runerror-" + std::to_string(::getpid()) + ".out";
   EXPECT_EXIT(
       {
         if (!std::freopen(out.c_str(), "w", stdout)) std::abort();
@@ -37,6 +39,7 @@ TEST(RunErrorDeathTest, HeapExhaustionEndsWithCode203AndTheReport) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "[restored]Runtime error 203 at 0000:0034.\r\n");
+  std::remove(out.c_str());
 }
 
 }  // namespace

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <stdlib.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -120,6 +123,85 @@ class SmallDisk {
   bool mounted_ = false;
 };
 
+// A condition on the whole test process that a failing save needs without
+// root, undone when it is destroyed. A case's Prepare sets Imposed; the test
+// lifts it once the failure's message is answered, before the retry.
+class Condition {
+ public:
+  Condition() = default;
+  virtual ~Condition() = default;
+  Condition(const Condition&) = delete;
+  Condition& operator=(const Condition&) = delete;
+};
+std::unique_ptr<Condition> Imposed;
+
+// No file may grow beyond a size: a write past it fails with EFBIG, as a
+// full disk fails with ENOSPC (the signal the kernel also sends is ignored,
+// as the editor ignores it).
+class FileSizeLimit final : public Condition {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    old_action_ = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() override {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_action_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*old_action_)(int) = SIG_DFL;
+};
+
+// The permissions of a file or folder are what a normal user meets: run as
+// root, the test acts as the user nobody (65534) until this is destroyed;
+// the scratch folder and what is in it are then nobody's. Whatever was made
+// unwritable is made writable again at the end, so it can be removed.
+class NormalUser final : public Condition {
+ public:
+  static constexpr uid_t Nobody = 65534;
+  NormalUser(const Scratch& scratch, std::vector<fs::path> locked)
+      : locked_(std::move(locked)), root_(::geteuid() == 0) {
+    if (!root_) return;
+    bool given = ::chown(scratch.Path().c_str(), Nobody, Nobody) == 0;
+    for (const auto& e : fs::recursive_directory_iterator(scratch.Path()))
+      given = ::lchown(e.path().c_str(), Nobody, Nobody) == 0 && given;
+    groups_.resize(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    groups_.resize(static_cast<std::size_t>(std::max(::getgroups(static_cast<int>(groups_.size()), groups_.data()), 0)));
+    if (given && ::setgroups(0, nullptr) == 0 && ::setegid(Nobody) == 0) ::seteuid(Nobody);
+  }
+  ~NormalUser() override {
+    if (root_) {
+      // Each call undoes one step, whichever steps were taken.
+      bool back = ::seteuid(0) == 0;
+      back = ::setegid(0) == 0 && back;
+      back = ::setgroups(groups_.size(), groups_.data()) == 0 && back;
+      if (!back) std::abort();  // the rest of the tests would run as someone else
+    }
+    for (const fs::path& p : locked_) ::chmod(p.c_str(), 0755);
+  }
+  // Whether permissions now hold for this process.
+  bool Holds() const { return ::geteuid() != 0; }
+
+ private:
+  std::vector<fs::path> locked_;
+  std::vector<gid_t> groups_;
+  bool root_;
+};
+
+// Makes the test a normal user's for a failure of permissions; the target,
+// or empty when no user but root can be had.
+std::string AsNormalUser(Scratch& scratch, std::vector<fs::path> locked, const fs::path& target) {
+  auto user = std::make_unique<NormalUser>(scratch, std::move(locked));
+  if (!user->Holds()) return "";
+  Imposed = std::move(user);
+  return target.string();
+}
+
 // The bases of the worked example, with LineWidth 4.
 std::vector<PcKey> WorkedStart() { return Script({harness::Answers({"Q", "4", "", ""}), TypeText("ACGTAC")}); }
 
@@ -153,6 +235,8 @@ struct FormCase {
   std::string Pure;
   std::string Self;
 };
+
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.Name; }
 
 class Forms : public ::testing::TestWithParam<FormCase> {};
 
@@ -233,12 +317,18 @@ TEST(SaveCommand, AnEmptyNameWritesNothingAndAsksForNoKey) {
   EXPECT_EQ(core::EndPos, 8);
 }
 
-class SaveAndQuit : public ::testing::TestWithParam<PcKey> {};
+struct QuitKey {
+  const char* Name;
+  PcKey Key;
+};
+void PrintTo(const QuitKey& k, std::ostream* os) { *os << k.Name; }
+
+class SaveAndQuit : public ::testing::TestWithParam<QuitKey> {};
 
 TEST_P(SaveAndQuit, WithAnEmptyNameEndsWithoutAFile) {
   Scratch scratch;
   harness::Run run;
-  harness::RunEditor(run, Script({WorkedStart(), {GetParam(), KeyEnter}}));
+  harness::RunEditor(run, Script({WorkedStart(), {GetParam().Key, KeyEnter}}));
   EXPECT_TRUE(run.Finished);
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_TRUE(scratch.Names().empty());
@@ -247,13 +337,14 @@ TEST_P(SaveAndQuit, WithAnEmptyNameEndsWithoutAFile) {
 TEST_P(SaveAndQuit, WithANameWritesThenEnds) {
   Scratch scratch;
   harness::Run run;
-  harness::RunEditor(run, Script({WorkedStart(), {GetParam()}, TypeText("seq.txt"), {KeyEnter, Ch('x')}}));
+  harness::RunEditor(run, Script({WorkedStart(), {GetParam().Key}, TypeText("seq.txt"), {KeyEnter, Ch('x')}}));
   EXPECT_TRUE(run.Finished);
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(ReadAll("seq.txt"), WorkedSelf);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SaveAndQuit, ::testing::Values(KeyEsc, Alt('x')));
+INSTANTIATE_TEST_SUITE_P(Keys, SaveAndQuit, ::testing::Values(QuitKey{"Esc", KeyEsc}, QuitKey{"AltX", Alt('x')}),
+                         [](const auto& param) { return std::string(param.param.Name); });
 
 // An arrow answering "Press Key ..." must not leave its scan code behind:
 // Up's 72 would go into the sequence as an H.
@@ -336,14 +427,21 @@ struct FailCase {
   const char* Untouched; // an existing file that must keep its contents, if any
 };
 
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.Name; }
+
 class FailedSave : public ::testing::TestWithParam<FailCase> {};
 
 TEST_P(FailedSave, LosesNothingAndARetryWrites) {
   const FailCase& c = GetParam();
   Scratch scratch;
   std::unique_ptr<SmallDisk> disk;
+  struct Lift {
+    ~Lift() { Imposed.reset(); }
+  } liftAtTheEnd;
   std::string target = c.Prepare(scratch, disk);
-  if (target.empty()) GTEST_SKIP() << "this sandbox refuses to mount a tmpfs";
+  if (target.empty() && ::geteuid() != 0)
+    GTEST_SKIP() << "mounting a tmpfs needs root; FileSizeLimit, ReadOnlyFile and ReadOnlyFolder fail without it";
+  if (target.empty()) GTEST_SKIP() << "this sandbox refuses to mount a tmpfs, or to act as another user";
   std::string before = c.Untouched ? ReadAll(c.Untouched) : "";
 
   EXPECT_EQ(files::WriteWholeFile(target, "x", files::WriteMode::Replace).Errno, c.Errno);
@@ -363,6 +461,10 @@ TEST_P(FailedSave, LosesNothingAndARetryWrites) {
 
   // The same run on: the key closes the message, the editor goes on with
   // everything as it was, and a second save-and-quit under a good name ends it.
+  const std::size_t retryKeys = 1 + SaveQuit(scratch.Path() / "seq.txt").size();
+  run.Backend.BeforeRead = [&] {
+    if (run.Backend.Keys.size() <= retryKeys) Imposed.reset();
+  };
   harness::RunEditor(run, Script({WorkedStart(), SaveQuit(target, script::KeyDown), {script::KeyLeft},
                                   SaveQuit(scratch.Path() / "seq.txt")}));
   EXPECT_TRUE(run.Finished);
@@ -411,7 +513,30 @@ INSTANTIATE_TEST_SUITE_P(
                    if (!target.empty() && !disk->MakeReadOnly()) return std::string();
                    return target;
                  },
-                 EROFS, "Read-only file system", "disk/seq.txt"}),
+                 EROFS, "Read-only file system", "disk/seq.txt"},
+        // The same failures for every user, root or not.
+        FailCase{"FileSizeLimit",
+                 [](Scratch& s, auto&) {
+                   WriteAll(s.Path() / "limited.txt", "the old sequence\r\n");
+                   Imposed = std::make_unique<FileSizeLimit>(0);
+                   return (s.Path() / "limited.txt").string();
+                 },
+                 EFBIG, "File too large", "limited.txt"},
+        FailCase{"ReadOnlyFile",
+                 [](Scratch& s, auto&) {
+                   WriteAll(s.Path() / "readonly.txt", "the old sequence\r\n");
+                   ::chmod((s.Path() / "readonly.txt").c_str(), 0444);
+                   return AsNormalUser(s, {}, s.Path() / "readonly.txt");
+                 },
+                 EACCES, "Permission denied", "readonly.txt"},
+        FailCase{"ReadOnlyFolder",
+                 [](Scratch& s, auto&) {
+                   fs::create_directory(s.Path() / "locked");
+                   WriteAll(s.Path() / "locked" / "seq.txt", "the old sequence\r\n");
+                   ::chmod((s.Path() / "locked").c_str(), 0555);
+                   return AsNormalUser(s, {s.Path() / "locked"}, s.Path() / "locked" / "seq.txt");
+                 },
+                 EACCES, "Permission denied", "locked/seq.txt"}),
     [](const auto& param) { return std::string(param.param.Name); });
 
 TEST(FailedSave, ShowsWhyBelowTheName) {

@@ -16,6 +16,8 @@ struct StartCase {
   int Width;
 };
 
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.Fixture; }
+
 class StartScreen : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(StartScreen, MatchesPicture) {

@@ -26,8 +26,9 @@ inline constexpr double VolumeRangeDb = 30.0;
 
 // Anything quieter than this is taken as silence when the sound is cut.
 inline constexpr int SilenceLevel = 64;
-// Kept on either side of the sound so that no soft consonant edge is lost.
-inline constexpr int EdgeMs = 5;
+// Kept on either side of the sound: enough for the softest edge of a
+// consonant, little enough that nothing waits on silence.
+inline constexpr int EdgeMs = 1;
 
 struct SampleRange {
   std::size_t Begin = 0;

@@ -1,10 +1,14 @@
-// PLAYMODL: speaks one character at a volume and speed, then ends.
-//   PLAYMODL /V<volume> /R<speed> /S <character>
-// With PLAYMODL_WAV naming a file, the sound goes there as a WAV file instead
-// of to the sound device.
+// playmodl-speech: PLAYMODL's speech program, which PLAYMODL runs in its place.
+//   playmodl-speech /V<volume> /R<speed> /S <character>   speaks by itself
+//   playmodl-speech --serve                               the speech server
+// Speaking by itself it plays through PulseAudio's own API, the whole sound
+// in one write, and ends when the stream's timing says the last sample has
+// been played; with no PulseAudio, through pcaudiolib (ALSA). With
+// PLAYMODL_WAV naming a file, the sound goes there as a WAV file instead.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,15 +16,23 @@
 #include <vector>
 
 #include "device.h"
+#include "pulse.h"
+#include "server.h"
 #include "sound.h"
 #include "speech.h"
 #include "switches.h"
 
 namespace {
 
+using namespace std::chrono_literals;
+
 // espeak-ng's rate for every voice but MBROLA's, known before it starts so that
 // the device opens while it does.
 constexpr int ExpectedSampleRate = 22050;
+// A PulseAudio server that neither answers nor refuses within this is taken as none.
+constexpr auto PulseAnswer = 2s;
+// The server lock's descriptor, as PLAYMODL hands it over.
+constexpr int LockFd = 3;
 
 void Complain(const std::string& message) { std::fprintf(stderr, "PLAYMODL: %s\n", message.c_str()); }
 
@@ -31,11 +43,24 @@ bool WriteFile(const char* path, const std::vector<std::uint8_t>& bytes) {
   return static_cast<bool>(out);
 }
 
+// Plays and waits until the stream says the last sample has been played.
+bool PlayThroughPulse(playmodl::PulseOutput& pulse, std::span<const std::int16_t> sound) {
+  if (sound.empty()) return true;
+  if (!pulse.Play(sound)) return false;
+  for (;;) {
+    const auto until = pulse.UntilPlayed();
+    if (!until) return false;
+    if (*until <= 300us) return true;
+    std::this_thread::sleep_for(*until);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace playmodl;
   const std::vector<std::string_view> words(argv + 1, argv + argc);
+  if (words.size() == 1 && words[0] == "--serve") return Serve(LockFd);
   const ParsedSwitches parsed = ParseSwitches(words);
   if (!parsed.Parsed) {
     Complain(parsed.Error + " (usage: PLAYMODL /V<1-100> /R<1-255> /S <character>)");
@@ -47,10 +72,11 @@ int main(int argc, char** argv) {
 
   // Connecting to the sound server takes as long as starting espeak-ng, so
   // the two happen side by side.
-  SoundDevice device;
-  std::string deviceError;
-  std::thread opener;
-  if (!toFile) opener = std::thread([&] { deviceError = device.Open(ExpectedSampleRate); });
+  std::optional<PulseOutput> pulse;
+  if (!toFile) {
+    pulse.emplace(ExpectedSampleRate, false);
+    pulse->Start();
+  }
 
   int status = 0;
   std::vector<std::int16_t> samples;
@@ -65,7 +91,6 @@ int main(int argc, char** argv) {
       status = 1;
     }
   }
-  if (opener.joinable()) opener.join();
   if (status != 0) return status;
 
   const SampleRange range = AudibleRange(samples, sampleRate);
@@ -80,9 +105,21 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  if (deviceError.empty() && sampleRate != ExpectedSampleRate) deviceError = device.Open(sampleRate);
-  if (!deviceError.empty()) {
-    Complain("no sound device: " + deviceError);
+  if (sampleRate != ExpectedSampleRate) {
+    pulse.emplace(sampleRate, false);
+    pulse->Start();
+  }
+  if (pulse->WaitSettled(PulseOutput::Clock::now() + PulseAnswer) == PulseOutput::State::Ready) {
+    if (PlayThroughPulse(*pulse, sound)) return 0;
+    Complain("sound device: " + pulse->Error());
+    return 1;
+  }
+  pulse.reset();
+
+  // No PulseAudio: ALSA, through the library espeak-ng plays with itself.
+  SoundDevice device;
+  if (const std::string error = device.Open(sampleRate); !error.empty()) {
+    Complain("no sound device: " + error);
     return 1;
   }
   if (const std::string error = device.Play(sound); !error.empty()) {

@@ -1,0 +1,111 @@
+// The sink's monitor recorded as it arrives, for the speech benchmarks.
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "child.h"
+
+namespace bench_speech {
+
+using Clock = std::chrono::steady_clock;
+namespace pt = playmodl_test;
+
+// The sink's monitor as it arrives, with the time each piece arrived, so a
+// sample's time on the monotonic clock can be told to within the piece.
+class Recorder {
+ public:
+  explicit Recorder(const pt::EnvChanges& env, const std::string& sink = pt::PulseServer::Sink) {
+    int fds[2];
+    if (::pipe(fds) != 0) std::exit(1);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(fds[1], 1);
+      ::close(fds[0]);
+      for (const auto& [name, value] : env)
+        value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+      std::string device = "--device=" + sink + ".monitor";
+      std::string rate = "--rate=" + std::to_string(pt::PulseServer::Rate);
+      ::execlp("parec", "parec", device.c_str(), "--format=s16le", "--channels=1", rate.c_str(), "--raw",
+               "--latency-msec=5", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    fd_ = fds[0];
+    reader_ = std::thread([this] { Read(); });
+  }
+  ~Recorder() {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    reader_.join();
+    ::close(fd_);
+  }
+  // Onsets (on the monotonic clock) and lengths in ms of the bursts of sound.
+  // The monitor sends nothing while nothing plays, so a burst ends where
+  // 100 ms pass, in samples or in time, without an audible sample.
+  std::vector<std::pair<Clock::time_point, double>> Bursts() { return Bursts(Clock::time_point{}); }
+  // Those that begin at or after the time.
+  std::vector<std::pair<Clock::time_point, double>> Bursts(Clock::time_point after) {
+    std::lock_guard lock(mutex_);
+    std::vector<std::pair<Clock::time_point, double>> out;
+    const long gap = pt::PulseServer::Rate / 10;
+    long start = -1, last = -1;
+    auto add = [&] {
+      if (start >= 0 && TimeOf(start) >= after) out.push_back({TimeOf(start), 1000.0 * static_cast<double>(last - start + 1) / pt::PulseServer::Rate});
+    };
+    for (long n = 0; n < static_cast<long>(samples_.size()); ++n) {
+      if (std::abs(samples_[static_cast<std::size_t>(n)]) < 300) continue;
+      if (start < 0 || n - last > gap || TimeOf(n) - TimeOf(last) > std::chrono::milliseconds(100)) {
+        add();
+        start = n;
+      }
+      last = n;
+    }
+    add();
+    return out;
+  }
+
+ private:
+  void Read() {
+    char buf[4096];
+    std::string carry;
+    for (;;) {
+      ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n <= 0) return;
+      auto now = Clock::now();
+      std::lock_guard lock(mutex_);
+      carry.append(buf, static_cast<std::size_t>(n));
+      std::size_t whole = carry.size() / 2 * 2;
+      for (std::size_t i = 0; i < whole; i += 2)
+        samples_.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(carry[i]) |
+                                                     (static_cast<std::uint8_t>(carry[i + 1]) << 8)));
+      carry.erase(0, whole);
+      arrivals_[static_cast<long>(samples_.size())] = now;  // the time the samples up to here had arrived
+    }
+  }
+  Clock::time_point TimeOf(long sample) {
+    auto it = arrivals_.upper_bound(sample);
+    if (it == arrivals_.end()) return arrivals_.rbegin()->second;
+    auto back = std::chrono::duration<double>(static_cast<double>(it->first - sample) / pt::PulseServer::Rate);
+    return it->second - std::chrono::duration_cast<Clock::duration>(back);
+  }
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::thread reader_;
+  std::mutex mutex_;
+  std::vector<std::int16_t> samples_;
+  std::map<long, Clock::time_point> arrivals_;
+};
+
+}  // namespace bench_speech

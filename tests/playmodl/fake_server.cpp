@@ -1,0 +1,89 @@
+// The fake speech server's thread.
+#include "fake_server.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace playmodl_test {
+
+namespace link = platform::speech;
+using namespace std::chrono_literals;
+
+FakeServer::FakeServer(const SpeechRuntime& runtime, Greeting greeting) : greeting_(greeting) {
+  std::filesystem::create_directories(runtime.Folder());
+  std::filesystem::permissions(runtime.Folder(), std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace);
+  const std::string path = runtime.Socket().string();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::copy(path.begin(), path.end(), address.sun_path);
+  listener_ = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  if (bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+      listen(listener_, 16) != 0) {
+    close(listener_);
+    listener_ = -1;
+    return;
+  }
+  thread_ = std::thread([this] { Serve(); });
+}
+
+FakeServer::~FakeServer() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  if (listener_ >= 0) close(listener_);
+}
+
+std::vector<link::Message> FakeServer::Requests() {
+  std::lock_guard guard(mutex_);
+  return requests_;
+}
+
+void FakeServer::Serve() {
+  std::vector<int> open;
+  while (!stop_) {
+    pollfd p{listener_, POLLIN, 0};
+    if (poll(&p, 1, 10) > 0) {
+      const int fd = accept(listener_, nullptr, nullptr);
+      if (fd >= 0) {
+        open.push_back(fd);
+        Talk(fd);
+      }
+    }
+  }
+  for (int fd : open) close(fd);
+}
+
+void FakeServer::Talk(int fd) {
+  link::Message hello;
+  if (link::Receive(fd, hello, link::Clock::now() + 2s) != link::Received::Message) return;
+  ++hellos_;
+  if (greeting_ == Greeting::Never) return;
+  if (greeting_ == Greeting::Late) std::this_thread::sleep_for(200ms);
+  link::Message answer;
+  answer.SetText(greeting_ == Greeting::OtherBuild ? "0.9 another build" : hello.GetText());
+  if (!link::Send(fd, answer)) return;
+  link::Message request;
+  while (link::Receive(fd, request, link::Clock::now() + 500ms) == link::Received::Message) {
+    {
+      std::lock_guard guard(mutex_);
+      requests_.push_back(request);
+    }
+    if (request.What == link::Kind::Speak) {
+      link::Message started;
+      started.What = link::Kind::Started;
+      started.A = 30;
+      link::Send(fd, started);
+      std::this_thread::sleep_for(30ms);
+      link::Message done;
+      done.What = link::Kind::Done;
+      link::Send(fd, done);
+    }
+  }
+}
+
+}  // namespace playmodl_test
