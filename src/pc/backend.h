@@ -34,10 +34,11 @@ struct PcKey {
   friend bool operator==(const PcKey&, const PcKey&) = default;
 };
 
-// The run ended from outside: a terminating signal, or the terminal gone
-// (Signal is then SIGHUP's number, 1). Thrown by whichever backend call
-// noticed it, it unwinds to the process entry, so every destructor on the way
-// runs and a running speech program is ended and reaped.
+// The run ended from outside: a signal whose default would end the process,
+// or the terminal gone (Signal is then SIGHUP's number, 1). Thrown by
+// whichever backend call noticed it, it unwinds to the process entry, so
+// every destructor on the way runs and a running speech program is ended and
+// reaped.
 struct SessionEnded {
   int Signal;
   bool TerminalGone;  // the terminal is not to be touched again
@@ -48,6 +49,9 @@ class Backend {
   virtual ~Backend() = default;
   // Shows the cells with the cursor at the 0-based screen column and row.
   virtual void Present(const Cells& cells, int col, int row) = 0;
+  // Something else has written on the terminal (a file saved to it): the
+  // next Present draws every cell again, whatever it believes is shown.
+  virtual void Invalidate() = 0;
   // Waits for the next key. This and every other wait may throw SessionEnded.
   virtual PcKey ReadKey() = 0;
   // The bell: one short sound (the console's BEL character).
@@ -61,7 +65,9 @@ class Backend {
   virtual void StopTone() {}
   virtual void Sleep(int ms) = 0;
   // Runs a program found on PATH with the given arguments (argv[0] is its
-  // name) and waits until it has ended. Failures are not reported.
+  // name) and waits until it has ended, for at most 10 s: a program still
+  // running then is ended (with whatever it started) and the wait is over.
+  // Failures are not reported.
   virtual void RunProgram(const std::vector<std::string>& argv) = 0;
   // Gives the terminal back as it was found; safe to call more than once.
   virtual void Restore() = 0;

@@ -8,37 +8,26 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
-#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <chrono>
-#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 
-#include "pc/keydecoder.h"
-#include "platform/process.h"
+#include "platform/keyinput.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 
 namespace platform {
 
-using pc::KeyDecoder;
 using pc::Millis;
 using pc::PcKey;
 
 namespace {
-
-Millis Now() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 std::string Cap(const char* name) {
   const char* s = tigetstr(name);
@@ -64,7 +53,7 @@ struct LineTerminal::Impl {
   bool InRaw = false;
   bool Gone = false;        // the terminal hung up
   std::string MarkOn = "[", MarkOff = "]";
-  KeyDecoder Decoder;
+  KeyInput Keys;
 
   ~Impl() {
     LeaveRaw();
@@ -82,20 +71,23 @@ struct LineTerminal::Impl {
     signals::SetCrashRestores(false);
     if (!Gone) tcsetattr(Tty, TCSADRAIN, &Saved);
   }
-  [[noreturn]] void End(int sig) {
-    Gone = Gone || sig == SIGHUP;
+  [[noreturn]] void End(int sig, bool gone) {
+    Gone = gone;
     LeaveRaw();
-    throw pc::SessionEnded{sig, Gone};
+    throw pc::SessionEnded{sig, gone};
   }
   void Service();
-  void Pump();
-  void Wait(Millis timeout);
+  void Wait(int fd, Millis timeout) {
+    Keys.Wait(fd, timeout);
+    if (Keys.Gone()) End(SIGHUP, true);  // end of file or an error: the terminal is gone
+  }
 };
 
 void LineTerminal::Impl::Service() {
   const signals::Pending p = signals::Take();
-  if (p.Terminate != 0) End(p.Terminate);
+  if (p.Terminate != 0) End(p.Terminate, false);
   if (p.Suspend) {
+    Keys.ReadReady();  // what was typed before the stop is ours, not the shell's
     LeaveRaw();
     signals::StopSelf();
     EnterRaw();
@@ -105,36 +97,13 @@ void LineTerminal::Impl::Service() {
   }
 }
 
-void LineTerminal::Impl::Pump() {
-  std::array<std::uint8_t, 4096> buffer;
-  const ssize_t n = ::read(Tty, buffer.data(), buffer.size());
-  if (n > 0) {
-    Decoder.Feed(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)), Now());
-    return;
-  }
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-  End(SIGHUP);  // end of file or an error: the terminal is gone
-}
-
-// Until the terminal or the signal pipe has news, or the timeout (negative:
-// none) has passed; what the terminal has is read at once.
-void LineTerminal::Impl::Wait(Millis timeout) {
-  std::array<pollfd, 2> fds{{{signals::WakeFd(), POLLIN, 0}, {Tty, POLLIN, 0}}};
-  const int ms = timeout < 0 ? -1 : static_cast<int>(std::min<Millis>(timeout, INT_MAX));
-  if (::poll(fds.data(), fds.size(), ms) <= 0) return;
-  if (fds[1].revents != 0) Pump();
-}
-
 LineTerminal::LineTerminal() : impl_(std::make_unique<Impl>()) {
   Impl& t = *impl_;
   std::setlocale(LC_CTYPE, "");
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  const char* delay = std::getenv("ESCDELAY");
-  t.Decoder = KeyDecoder(KeyDecoder::Config{.Utf8 = utf8, .EscDelay = delay && *delay ? std::atoi(delay) : 25});
-
   t.Tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (t.Tty < 0) throw TerminalError("needs a terminal to run in (cannot open /dev/tty)");
   if (tcgetattr(t.Tty, &t.Saved) != 0) throw TerminalError("/dev/tty is not a terminal");
+  t.Keys.Open(t.Tty, std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
   int err = 0;
   const char* term = std::getenv("TERM");
   if (term != nullptr && *term != '\0' && setupterm(term, t.Tty, &err) == OK) {
@@ -169,13 +138,7 @@ void LineTerminal::Mark(bool on) { Write(on ? impl_->MarkOn : impl_->MarkOff); }
 
 bool LineTerminal::RunProgram(const std::vector<std::string>& argv) {
   Impl& t = *impl_;
-  std::optional<ChildProcess> child = ChildProcess::Start(argv);
-  if (!child) return false;
-  while (!child->Ended()) {
-    t.Service();
-    t.Wait(1000);  // SIGCHLD wakes it; the timeout is only a safety net
-  }
-  return true;
+  return RunToEnd(argv, [&t] { t.Service(); }, [&t](int fd, Millis timeout) { t.Wait(fd, timeout); });
 }
 
 void LineTerminal::Sleep(int ms) {
@@ -185,30 +148,25 @@ void LineTerminal::Sleep(int ms) {
     t.Service();
     const Millis left = end - Now();
     if (left <= 0) return;
-    t.Wait(left);
+    t.Wait(-1, left);
   }
 }
 
 std::optional<PcKey> LineTerminal::TakeKey() {
   Impl& t = *impl_;
   t.Service();
-  t.Wait(0);
-  t.Decoder.Expire(Now());
-  return t.Decoder.Next();
+  t.Keys.ReadReady();
+  if (t.Keys.Gone()) t.End(SIGHUP, true);
+  return t.Keys.Next();
 }
 
 PcKey LineTerminal::ReadKey() {
   Impl& t = *impl_;
   for (;;) {
     t.Service();
-    if (std::optional<PcKey> key = t.Decoder.Next()) return *key;
-    const std::optional<Millis> deadline = t.Decoder.Deadline();
-    const Millis now = Now();
-    if (deadline && *deadline <= now) {
-      t.Decoder.Expire(now);
-      continue;
-    }
-    t.Wait(deadline ? *deadline - now : -1);
+    if (std::optional<PcKey> key = t.Keys.Next()) return *key;
+    const std::optional<Millis> deadline = t.Keys.Deadline();
+    t.Wait(-1, deadline ? std::max<Millis>(*deadline - Now(), 0) : -1);
   }
 }
 

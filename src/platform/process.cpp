@@ -1,14 +1,21 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+
+#include "platform/signals.h"
 
 extern char** environ;
 
@@ -85,26 +92,67 @@ std::optional<ChildProcess> ChildProcess::Start(const std::vector<std::string>& 
   // A program path is run as it is; a bare name is looked up on PATH.
   if (posix_spawnp(&pid, program.c_str(), &setup.Actions, &setup.Attr, args.data(), environ) != 0)
     return std::nullopt;
-  return ChildProcess(pid);
+  // Not reaped yet, so the number is still this child's. A kernel without
+  // pidfds (before Linux 5.3) gives -1.
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0u));
+  signals::SetChildGroup(pid);
+  return ChildProcess(pid, pidfd);
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_), reaped_(other.reaped_) {
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(other.pid_), pidfd_(other.pidfd_), reaped_(other.reaped_) {
   other.reaped_ = true;
+  other.pidfd_ = -1;
 }
 
 ChildProcess::~ChildProcess() {
-  if (reaped_) return;
-  ::kill(pid_, SIGKILL);
+  Stop();
+  if (pidfd_ >= 0) ::close(pidfd_);
+}
+
+bool ChildProcess::HasExited() const {
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+    return errno != EINTR;  // no such child any more: nothing left to wait for
+  return info.si_pid == pid_;
+}
+
+void ChildProcess::Reap() {
+  signals::SetChildGroup(0);
   while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
   }
+  reaped_ = true;
 }
 
 bool ChildProcess::Ended() {
   if (reaped_) return true;
-  int status = 0;
-  const pid_t r = ::waitpid(pid_, &status, WNOHANG);
-  if (r == pid_ || (r < 0 && errno != EINTR)) reaped_ = true;
-  return reaped_;
+  if (!HasExited()) return false;
+  Reap();
+  return true;
+}
+
+void ChildProcess::Stop() {
+  if (reaped_) return;
+  if (!HasExited()) {
+    ::kill(-pid_, SIGTERM);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(StopGraceMs);
+    while (!HasExited()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+      if (left <= 0) break;
+      if (pidfd_ >= 0) {
+        pollfd fd{pidfd_, POLLIN, 0};
+        ::poll(&fd, 1, static_cast<int>(left));  // a signal cuts it short: look again
+      } else {
+        const timespec step{0, std::min<long>(left, 5) * 1000000L};
+        ::nanosleep(&step, nullptr);
+      }
+    }
+  }
+  // Whatever of the group is left: while the child is not reaped, its
+  // group's number cannot have been given to anyone else.
+  ::kill(-pid_, SIGKILL);
+  Reap();
 }
 
 }  // namespace platform

@@ -17,9 +17,15 @@ namespace platform {
 // of PATH. A name with a "/" is a path and is taken as it is.
 std::string ProgramToRun(const std::string& name);
 
-// A started child; destroying it before it has ended kills it and reaps it.
+// A started child, the leader of a process group of its own (with whatever
+// it starts in turn). Destroying it before it has ended ends the group, as
+// Stop does, and reaps the child. While it runs, a crash of the editor kills
+// its group (the latest child's, should there be several).
 class ChildProcess {
  public:
+  // How long Stop lets the group end by SIGTERM before it kills it.
+  static constexpr int StopGraceMs = 500;
+
   // Starts argv (argv[0] the program, as ProgramToRun finds it); nothing when
   // it cannot be started.
   static std::optional<ChildProcess> Start(const std::vector<std::string>& argv);
@@ -32,10 +38,21 @@ class ChildProcess {
 
   // Whether it has ended (and been reaped); never blocks.
   bool Ended();
+  // Readable (POLLIN) once the child has ended, to wait on without missing
+  // the moment; -1 on a system that cannot give one, where the waiter has to
+  // ask Ended now and then.
+  int EndFd() const { return pidfd_; }
+  // Ends the child and its process group: SIGTERM, then SIGKILL if the child
+  // has not ended after StopGraceMs; then reaps it. Nothing if it has ended.
+  void Stop();
 
  private:
-  explicit ChildProcess(pid_t pid) : pid_(pid) {}
+  ChildProcess(pid_t pid, int pidfd) : pid_(pid), pidfd_(pidfd) {}
+  // Whether the child has ended, without reaping it.
+  bool HasExited() const;
+  void Reap();
   pid_t pid_;
+  int pidfd_;
   bool reaped_ = false;
 };
 

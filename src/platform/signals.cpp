@@ -30,15 +30,29 @@ termios CrashTermios{};
 std::array<char, 512> CrashBytes{};
 volatile sig_atomic_t CrashLength = 0;
 volatile sig_atomic_t CrashRestores = 0;
+CrashSave CrashSaver = nullptr;
+std::array<char, 1024> CrashReport{};
+volatile sig_atomic_t Crashing = 0;
+volatile sig_atomic_t ChildGroup = 0;
 
-constexpr std::array<int, 7> NotedSignals = {SIGWINCH, SIGTSTP, SIGCONT, SIGCHLD, SIGTERM, SIGINT, SIGHUP};
-constexpr std::array<int, 6> CrashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
+// Noted for what they are.
+constexpr std::array<int, 4> EventSignals = {SIGWINCH, SIGTSTP, SIGCONT, SIGCHLD};
+// Noted as a request to end: every signal whose default ends the process,
+// except the crash signals below and SIGPIPE and SIGXFSZ, which only a
+// failing write brings and which are left to the code that writes. The
+// real-time signals are added when the handlers are installed; their range
+// is only known then.
+constexpr std::array<int, 13> EndSignals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+                                            SIGPWR,  SIGVTALRM, SIGPROF, SIGXCPU, SIGSTKFLT, SIGIO};
+// A fault in the program itself, or the same signals sent from outside.
+constexpr std::array<int, 7> CrashSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS, SIGTRAP};
 
 struct Saved {
   int Signal;
   struct sigaction Action;
 };
-std::array<Saved, NotedSignals.size() + CrashSignals.size()> Previous{};
+std::array<Saved, NSIG> Previous{};
+std::size_t PreviousCount = 0;
 bool Installed = false;
 
 // A crash may come from running out of stack; its handler needs its own.
@@ -60,30 +74,48 @@ void Note(int sig) {
   errno = savedErrno;
 }
 
-void Crash(int sig) {
-  if (CrashRestores) {
-    tcsetattr(CrashFd, TCSANOW, &CrashTermios);
-    std::size_t done = 0;
-    const auto length = static_cast<std::size_t>(CrashLength);
-    while (done < length) {
-      ssize_t n = write(CrashFd, CrashBytes.data() + done, length - done);
-      if (n <= 0 && errno != EINTR) break;
-      if (n > 0) done += static_cast<std::size_t>(n);
-    }
+void WriteFully(int fd, const char* bytes, std::size_t length) {
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = write(fd, bytes + done, length - done);
+    if (n <= 0 && errno != EINTR) break;
+    if (n > 0) done += static_cast<std::size_t>(n);
   }
+}
+
+void Crash(int sig) {
+  std::size_t report = 0;
+  // A second crash while the first is handled (in the save itself) only
+  // gives the terminal back.
+  if (!Crashing) {
+    Crashing = 1;
+    if (ChildGroup > 0) kill(-static_cast<pid_t>(ChildGroup), SIGKILL);
+    if (CrashSaver != nullptr) report = CrashSaver(CrashReport.data(), CrashReport.size());
+    if (report > CrashReport.size()) report = 0;
+  }
+  if (CrashRestores) {
+    CrashRestores = 0;
+    tcsetattr(CrashFd, TCSANOW, &CrashTermios);
+    WriteFully(CrashFd, CrashBytes.data(), static_cast<std::size_t>(CrashLength));
+  }
+  WriteFully(STDERR_FILENO, CrashReport.data(), report);
   // The handler was reset to the default on entry (SA_RESETHAND); the signal
   // now does what it would have done without us.
   signal(sig, SIG_DFL);
   raise(sig);
 }
 
-bool SetAction(int sig, void (*handler)(int), int flags, Saved& previous) {
+bool SetAction(int sig, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
+  if (PreviousCount == Previous.size()) return false;
+  Saved& previous = Previous[PreviousCount];
   previous.Signal = sig;
-  return sigaction(sig, &action, &previous.Action) == 0;
+  if (sigaction(sig, &action, &previous.Action) != 0) return false;
+  ++PreviousCount;
+  return true;
 }
 
 }  // namespace
@@ -103,28 +135,32 @@ bool Install(int ttyFd, const termios& saved) {
   stack.ss_size = CrashStack.size();
   sigaltstack(&stack, nullptr);
 
-  std::size_t i = 0;
+  // A write to a pipe whose reader has gone, or beyond the file size limit,
+  // is to fail with EPIPE or EFBIG and be reported, not to kill the editor.
+  // They stay ignored after Uninstall: the emergency save comes after it.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+
+  PreviousCount = 0;
   bool ok = true;
-  for (int sig : NotedSignals) {
+  for (int sig : EventSignals) {
     // SIGCHLD only for children that end; a stopped one is no news.
     const int flags = SA_RESTART | (sig == SIGCHLD ? SA_NOCLDSTOP : 0);
-    ok = SetAction(sig, Note, flags, Previous[i++]) && ok;
+    ok = SetAction(sig, Note, flags) && ok;
   }
-  for (int sig : CrashSignals) ok = SetAction(sig, Crash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK, Previous[i++]) && ok;
+  for (int sig : EndSignals) ok = SetAction(sig, Note, SA_RESTART) && ok;
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) ok = SetAction(sig, Note, SA_RESTART) && ok;
+  for (int sig : CrashSignals) ok = SetAction(sig, Crash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK) && ok;
   Installed = true;
   if (!ok) Uninstall();
   return ok;
 }
 
-void IgnoreWriteSignals() {
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
-}
-
 void Uninstall() {
   if (!Installed) return;
   CrashRestores = 0;
-  for (const Saved& saved : Previous) sigaction(saved.Signal, &saved.Action, nullptr);
+  for (std::size_t i = 0; i < PreviousCount; ++i) sigaction(Previous[i].Signal, &Previous[i].Action, nullptr);
+  PreviousCount = 0;
   close(PipeRead);
   close(PipeWrite);
   PipeRead = PipeWrite = -1;
@@ -153,6 +189,13 @@ Pending Take() {
   return p;
 }
 
+int TerminatePending() {
+  std::array<char, 64> sink;
+  while (read(PipeRead, sink.data(), sink.size()) > 0) {
+  }
+  return TerminateSeen;
+}
+
 void SetCrashOutput(std::string_view bytes) {
   CrashLength = 0;
   const std::size_t n = bytes.size() < CrashBytes.size() ? bytes.size() : CrashBytes.size();
@@ -161,6 +204,10 @@ void SetCrashOutput(std::string_view bytes) {
 }
 
 void SetCrashRestores(bool restores) { CrashRestores = restores ? 1 : 0; }
+
+void SetCrashSave(CrashSave save) { CrashSaver = save; }
+
+void SetChildGroup(pid_t group) { ChildGroup = static_cast<sig_atomic_t>(group); }
 
 void StopSelf() {
   struct sigaction stop {};

@@ -33,6 +33,7 @@ class TerminalBackend final : public pc::Backend {
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
   void Present(const pc::Cells& cells, int col, int row) override;
+  void Invalidate() override;
   pc::PcKey ReadKey() override;
   void Bell() override;
   // The tone through the sound device; the bell where there is none.

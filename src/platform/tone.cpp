@@ -66,9 +66,13 @@ void Tone::Unlink() {
   sounding_ = false;
 }
 
+void Tone::Tidy() {
+  if (preparer_ && preparer_->Ended()) preparer_.reset();
+}
+
 bool Tone::Start(int hz) {
   const auto deadline = Clock::now() + MostWait;
-  if (preparer_) preparer_->Ended();  // reaped once it has ended
+  Tidy();
   Stop();
   if (fd_ >= 0) {
     // A server that has ended or stepped aside since: the next one, if any.

@@ -27,6 +27,8 @@ class Tone {
   // within 1.5 ms (then the caller rings the bell).
   bool Start(int hz);
   void Stop();
+  // Reaps the PLAYMODL --prepare run once it has ended, never waiting.
+  void Tidy();
 
  private:
   bool Link(std::chrono::steady_clock::time_point deadline);

@@ -3,10 +3,13 @@
 // terminal is touched, so that their errors reach a terminal as it was. The
 // terminal is taken over for the whole run and given back on every way out;
 // every way out comes back here, so everything on the way is unwound first.
+// The terminal backend (and with it the signal handlers) lasts until the
+// end, so a signal during the emergency save is only noted.
 #include <csignal>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <optional>
 #include <string_view>
@@ -27,32 +30,46 @@ namespace {
 
 constexpr int ExitUsage = 2;
 
+// The editor on the terminal. The backend (and with it the signal handlers)
+// lasts until the end, so a signal during the emergency save is only noted.
 int RunOnTerminal(const std::optional<files::OpenedFile>& file) {
+  // A crash saves too: the handler writes the sequence with what is made ready here.
+  files::PrepareCrashSave();
+  platform::signals::SetCrashSave(files::CrashSave);
+  std::unique_ptr<platform::TerminalBackend> terminal;
   try {
-    platform::TerminalBackend terminal;
-    pc::SetBackend(&terminal);
-    terminal.PrepareSound();
-    try {
-      return file ? core::MainProgram(*file) : core::MainProgram();
-    } catch (const pc::SessionEnded& end) {
-      // Ended from outside (a closed terminal, a shutdown): nothing typed is lost.
-      if (end.TerminalGone) {
-        files::EmergencySave();
-      } else {
-        terminal.Restore();
-        files::SaveAndReport();
-      }
-      return 1;
-    }
+    terminal = std::make_unique<platform::TerminalBackend>();
   } catch (const platform::TerminalError& e) {
     std::fprintf(stderr, "nucleopad: %s\n", e.what());
+    return 1;
   } catch (const std::exception& e) {
-    // The terminal has been given back while the stack unwound.
     std::fprintf(stderr, "nucleopad: internal error: %s\n", e.what());
-    files::SaveAndReport();  // an error no one foresaw still loses nothing typed
+    return 1;
+  }
+  pc::SetBackend(terminal.get());
+  terminal->PrepareSound();
+  try {
+    return file ? core::MainProgram(*file) : core::MainProgram();
+  } catch (const pc::SessionEnded& end) {
+    // Ended from outside (a signal, a closed terminal): nothing typed is
+    // lost. The save comes first, so that nothing on the terminal can hold
+    // it up; the terminal is then given back and the file named.
+    const std::optional<std::string> saved = files::EmergencySave();
+    if (!end.TerminalGone) {
+      terminal->Restore();
+      files::ReportSave(saved);
+    }
+  } catch (const std::exception& e) {
+    // An error no one foresaw still loses nothing typed.
+    const std::optional<std::string> saved = files::EmergencySave();
+    terminal->Restore();
+    std::fprintf(stderr, "nucleopad: internal error: %s\n", e.what());
+    files::ReportSave(saved);
   } catch (...) {
+    const std::optional<std::string> saved = files::EmergencySave();
+    terminal->Restore();
     std::fputs("nucleopad: internal error\n", stderr);
-    files::SaveAndReport();
+    files::ReportSave(saved);
   }
   return 1;
 }
@@ -60,25 +77,23 @@ int RunOnTerminal(const std::optional<files::OpenedFile>& file) {
 // Reads a sequence aloud on the terminal, in lines; nothing to save on the
 // way out, whatever ends it.
 int ReadOnTerminal(const std::string& cells, const readback::ReadOptions& options) {
+  int code = 1;
   try {
     platform::LineTerminal terminal;
-    try {
-      const int code = readback::ReadAloud(cells, options, terminal);
-      if (code != 0) std::fputs("nucleopad: cannot run the speech program PLAYMODL\n", stderr);
-      return code;
-    } catch (const pc::SessionEnded&) {
-      return 1;
-    }
+    code = readback::ReadAloud(cells, options, terminal);
+  } catch (const pc::SessionEnded&) {
+    return 1;  // the terminal has been given back on the way here
   } catch (const platform::TerminalError& e) {
     std::fprintf(stderr, "nucleopad: %s\n", e.what());
+    return 1;
   }
-  return 1;
+  if (code != 0) std::fputs("nucleopad: cannot run the speech program PLAYMODL\n", stderr);
+  return code;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::signals::IgnoreWriteSignals();
   const std::vector<std::string_view> words(argv + (argc > 0 ? 1 : 0), argv + argc);
   const core::CommandLine line = core::ParseCommandLine(words);
   switch (line.Do) {

@@ -141,6 +141,8 @@ void NewLine() {
 
 void Present() { pc::Current().Present(ScreenCells, CursorX, CursorY); }
 
+void RepaintAll() { pc::Current().Invalidate(); }
+
 std::uint8_t ReadKeyCode() {
   if (ScanPending) {
     ScanPending = false;

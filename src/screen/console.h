@@ -56,6 +56,9 @@ void NewLine();
 // Shows the screen as it is now; every wait for the user, a delay or a child
 // program does this first.
 void Present();
+// Makes the next Present draw every cell again, whatever the terminal shows
+// now (after something else has written to it).
+void RepaintAll();
 
 std::uint8_t ReadKeyCode();
 std::string ReadLine(std::size_t max);

@@ -43,6 +43,8 @@ void ScriptBackend::Present(const Cells& cells, int col, int row) {
   Record({.Kind = EventKind::Present});
 }
 
+void ScriptBackend::Invalidate() { Record({.Kind = EventKind::Invalidate}); }
+
 PcKey ScriptBackend::ReadKey() {
   if (BeforeRead) BeforeRead();
   PcKey key{};

@@ -47,7 +47,7 @@ class ScriptBackend final : public pc::Backend {
     int Col;
     int Row;
   };
-  enum class EventKind { Present, Read, Bell, StartTone, StopTone, Sleep, Run };
+  enum class EventKind { Present, Read, Bell, StartTone, StopTone, Sleep, Run, Invalidate };
   struct Event {
     EventKind Kind;
     int Ms = 0;                      // Sleep
@@ -61,6 +61,7 @@ class ScriptBackend final : public pc::Backend {
   explicit ScriptBackend(std::vector<PcKey> keys) : Keys(keys.begin(), keys.end()) {}
 
   void Present(const Cells& cells, int col, int row) override;
+  void Invalidate() override;
   PcKey ReadKey() override;
   void Bell() override;
   void StartTone(int hz) override;

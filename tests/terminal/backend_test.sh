@@ -3,7 +3,8 @@
 # the screen's glyphs, colours and cursor; keys as the terminal sends them;
 # a terminal too small and grown back; resizes during every kind of wait;
 # suspend and continue; termination, hangup and a crash giving the terminal
-# back; a locale that is not UTF-8; a terminal that cannot address the cursor.
+# back; the end of a child program seen at once; a locale that is not UTF-8;
+# a terminal that cannot address the cursor.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -221,6 +222,18 @@ monochrome() {
 tt_start env TERM=vt220 "$probe"
 tt_wait "count 0"
 tt_check "no colours: light backgrounds reversed, bright bold, blink" monochrome
+tt_keys F10
+tt_exit_code >/dev/null
+
+# ---- A program run thousands of times: the end of each is seen at once,
+# never missed until a timeout runs out (a program that ends while the wait
+# begins was once seen only a second later).
+tt_start "$probe" --repeat 6000 --run /bin/true
+tt_wait "count 0"
+tt_keys F8
+tt_wait "ran 6000" 120
+longest=$(tt_row 23 | sed -n 's/.*longest \([0-9]*\) ms.*/\1/p')
+tt_check "6000 runs of a program, none waited on for long (longest $longest ms)" [ "${longest:-9999}" -lt 500 ]
 tt_keys F10
 tt_exit_code >/dev/null
 

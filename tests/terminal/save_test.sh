@@ -1,25 +1,57 @@
 #!/usr/bin/env bash
 # Saving in a real 80x25 terminal: a sequence typed and saved with Alt-S in
 # both forms, the files compared byte for byte and read back by EMBOSS
-# seqret; a save that fails keeps the editor running.
+# seqret; a save that fails keeps the editor running: to a full device, under
+# a file size limit, to pipes whose reader quits or never reads, and ended by
+# SIGTERM while it waits. A save to the editor's own terminal is repainted.
 set -u
 . "$(dirname "$0")/lib.sh"
-editor="$NUCLEOPAD_BUILD/nucleopad"
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"; tt_cleanup' EXIT
+bin=$(mktemp -d)
+trap 'rm -rf "$scratch" "$bin"; tt_cleanup' EXIT
 cd "$scratch"
+editor=$(tt_editor_in "$bin")  # with no speech program beside it
 
 # A file holds exactly these bytes (printf format).
 bytes_are() { cmp -s "$1" <(printf "$2"); }
 # What seqret reads from a file, in the output format given.
 seqret_reads() { [ "$(seqret -sequence "$1" -osformat2 "$2" -outseq stdout -auto 2>/dev/null)" = "$3" ]; }
+# Until the whole screen is as given (for 3 s).
+screen_becomes() {
+  local i
+  for i in $(seq 60); do [ "$(tt_screen)" = "$1" ] && return 0; sleep 0.05; done
+  echo "the screen is not as it was:" >&2
+  diff <(echo "$1") <(tt_screen) >&2
+  return 1
+}
+# The SelfForm file of a sequence at width 1.
+selfform1() {
+  awk -v name="$1" -v seq="$2" 'BEGIN {
+    printf ">%s\r\n    1 ", name
+    n = length(seq)
+    for (i = 1; i <= n + 1; i++) printf "%s\r\n%5d ", (i <= n ? substr(seq, i, 1) : " "), i + 1
+  }'
+}
+# Starts the editor at width 1 with speech on, but no speech program to find
+# (so typing is quick), its pid in $scratch/pid; types the bases.
+start_width1() {
+  local bases=$1 prefix=${2:-}
+  tt_start sh -c "$prefix echo \$\$ >'$scratch/pid'; PATH=/usr/bin:/bin exec '$editor'"
+  tt_wait "Toggle  Speak  ==>"
+  tt_keys Enter; tt_text 1; tt_keys Enter Enter Enter
+  tt_wait "HotKey : Alt-O"
+  tt_text "$bases"
+  tt_wait "║$((${#bases} + 1))" 60  # the gutter's number of the line after them
+}
+no_temporary() { [ -z "$(find "$scratch" -name '.nucleopad*')" ]; }
+
 # Saves under a name with Alt-S and closes the message with a key.
 save_as() {
   tt_keys M-s
   tt_wait "Input FileName" || return 1
   tt_text "$1"
   tt_keys Enter
-  tt_wait "$2" || return 1
+  tt_wait "$2" "${4:-10}" || return 1
   tt_keys "${3:-Space}"
   tt_wait_gone "Input FileName"
 }
@@ -59,6 +91,12 @@ tt_text T
 tt_wait "│ACT │"
 tt_check "a save after it succeeds" save_as pure.txt "Save Done ..."
 tt_check "the arrow typed nothing: the next base followed the sequence" bytes_are pure.txt 'ACGT\r\nACT \r\n'
+
+# Saved to its own terminal: the file's text goes over the screen, and the
+# whole screen is drawn again after it.
+before=$(tt_screen)
+tt_check "a save to the terminal itself succeeds" save_as /dev/tty "Save Done ..."
+tt_check "and the screen is drawn again whole" screen_becomes "$before"
 
 # A base beyond ASCII is saved as its code-page-437 byte.
 tt_text "é"
@@ -113,8 +151,52 @@ if [ "$(id -u)" -eq 0 ]; then
   chown -R 65534:65534 "$scratch/limits"
   as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
-fails_and_goes_on locked/seq.txt "Permission denied" "${as_user[@]}" "$editor"
+# (A file there that one may write is written in place; a new one cannot be made.)
+fails_and_goes_on locked/new.txt "Permission denied" "${as_user[@]}" "$editor"
 tt_check "the file in the locked folder is as it was" bytes_are locked/seq.txt 'the old sequence\r\n'
 chmod 755 locked
 tt_check "no temporary file left by the failures" eval '[ "$(ls -A . locked | tr "\n" " ")" = ".: limited.txt locked  locked: seq.txt " ]'
+cd "$scratch"
+
+# Under a file size limit (ulimit -f) the save fails with its reason instead
+# of the editor being killed; the old file and the editor live on.
+printf 'the old file\r\n' >limited.txt
+start_width1 "$(printf 'GATC%.0s' $(seq 40))" "ulimit -f 1;"
+tt_check "a save beyond the file size limit fails with its reason" save_as limited.txt "File too large"
+tt_check "the old file is untouched" bytes_are limited.txt 'the old file\r\n'
+tt_check "no temporary file is left" no_temporary
+tt_text T
+tt_check "the editor goes on" tt_wait "║162"
+tt_keys Escape; tt_wait "Input FileName"; tt_keys Enter
+tt_check "and ends normally" eval '[ "$(tt_exit_code)" = 0 ]'
+
+# Pipes: a sequence larger than a pipe holds (8,000 bases at width 1 make
+# 72,000 bytes in SelfForm).
+mkfifo fifo
+bases=$(printf 'ACGT%.0s' $(seq 2000))
+start_width1 "$bases"
+head -c 100 fifo >got100 &
+reader=$!
+tt_check "a reader that quits after 100 bytes fails the save with its reason" save_as fifo "Broken pipe"
+wait "$reader"
+tt_check "the reader had the first 100 bytes" cmp -s got100 <(selfform1 fifo "$bases" | head -c 100)
+tt_check "the editor is still running" eval 'tt_wait_gone "Input FileName" && tt_has "HotKey : Alt-O"'
+exec 3<>fifo  # a reader that never reads
+started=$(date +%s)
+tt_check "a reader that never reads fails the save with its reason" save_as fifo "Connection timed out" Space 30
+waited=$(($(date +%s) - started))
+tt_check "after about five seconds ($waited s)" eval '[ "$waited" -ge 5 ] && [ "$waited" -le 15 ]'
+tt_check "the editor is still running after it" eval 'tt_wait_gone "Input FileName" && tt_has "HotKey : Alt-O"'
+# Once more, now with the pipe full; SIGTERM while the write waits.
+tt_keys M-s
+tt_wait "Input FileName"
+tt_text fifo; tt_keys Enter
+sleep 1
+tt_check "the write waits" eval '! tt_has "Save Done" && ! tt_has "Save Failed"'
+kill -TERM "$(cat "$scratch/pid")"
+tt_check "SIGTERM during the blocked write ends with exit code 1" eval '[ "$(tt_exit_code)" = 1 ]'
+tt_check "and saves the whole sequence" cmp -s nucleopad.save <(selfform1 nucleopad.save "$bases")
+tt_check "and leaves the terminal cooked" tt_exited_cooked
+exec 3<&-
+tt_check "no temporary file is left after the pipes" no_temporary
 tt_done

@@ -19,10 +19,14 @@
 //          --pidfile F  write the process id to F
 //          --hook F     when SIGTERM/SIGHUP ends it, append "hook <signal>" to F
 //          --keylog F   append every key read to F, "char:scan" a line, as it is read
+//          --repeat N   F8 runs the program N times and shows the longest run
+//                       in ms ("ran N, longest M ms")
 //          --run PROG ARGS...  the program F8 runs (the rest of the arguments)
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -97,6 +101,7 @@ Screen Base() {
 int main(int argc, char** argv) {
   bool job = false;
   std::string pidFile, hookFile, keyLogFile;
+  int repeat = 1;
   std::vector<std::string> run;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -104,6 +109,7 @@ int main(int argc, char** argv) {
     else if (a == "--pidfile" && i + 1 < argc) pidFile = argv[++i];
     else if (a == "--hook" && i + 1 < argc) hookFile = argv[++i];
     else if (a == "--keylog" && i + 1 < argc) keyLogFile = argv[++i];
+    else if (a == "--repeat" && i + 1 < argc) repeat = std::stoi(argv[++i]);
     else if (a == "--run") {
       run.assign(argv + i + 1, argv + argc);
       break;
@@ -176,8 +182,17 @@ int main(int argc, char** argv) {
           Screen z = s;
           z.Text(0, 23, status + "      ", 0x07);
           backend.Present(z.Cells, 20 + count % 40, 12);
-          backend.RunProgram(run);
+          using Clock = std::chrono::steady_clock;
+          Clock::duration longest{};
+          for (int n = 0; n < repeat; ++n) {
+            const Clock::time_point start = Clock::now();
+            backend.RunProgram(run);
+            longest = std::max(longest, Clock::now() - start);
+          }
           status = "ran";
+          if (repeat > 1)
+            status += " " + std::to_string(repeat) + ", longest " +
+                      std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()) + " ms";
         } else if (key == PcKey{0, pc::scan::Fn(7)}) {
           backend.Bell();
           status = "bell " + std::to_string(++bells);

@@ -1,14 +1,19 @@
 // The emergency save: a new file, never one that exists, and the home folder
-// when the current one cannot take it.
+// when the current one cannot take it; the same file made by the crash
+// handler's save, byte for byte.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "commands/files/emergency.h"
+#include "commands/files/forms.h"
+#include "editor/convert.h"
 #include "editor/editor.h"
 #include "harness.h"
 
@@ -59,6 +64,17 @@ TEST_F(Emergency, WritesSelfFormToTheFirstFreeName) {
   EXPECT_FALSE(files::EmergencySave());  // nothing new to save
 }
 
+// Temporary names anyone could foresee, planted in the current folder, do
+// not send the save elsewhere.
+TEST_F(Emergency, PlantedTemporaryNamesDoNotSendItElsewhere) {
+  for (int n = 0; n < 100; ++n)
+    std::ofstream(".nucleopad-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp") << "planted";
+  auto saved = files::EmergencySave();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(*saved, "nucleopad.save");
+  EXPECT_EQ(Read("nucleopad.save"), ">nucleopad.save\r\n    1 ACG \r\n    5 ");
+}
+
 TEST_F(Emergency, NothingWhenEverythingIsSaved) {
   core::Unsaved = false;
   EXPECT_FALSE(files::EmergencySave());
@@ -82,6 +98,121 @@ TEST_F(Emergency, TypingAndReplacingMarkTheSequenceUnsavedAndASaveClearsIt) {
   harness::RunEditor(run, script::Script({harness::Answers({"Q", "", "", ""}), {script::Alt('r')},
                                             harness::Answers({"3", "T"})}));
   EXPECT_TRUE(core::Unsaved);
+}
+
+// ---- The save a crash makes ----------------------------------------------
+
+std::string CrashSaveReport() {
+  std::array<char, 1024> report{};
+  const std::size_t length = files::CrashSave(report.data(), report.size());
+  return std::string(report.data(), length);
+}
+
+struct CrashCase {
+  const char* Name;
+  char Fill;                // every cell of the buffer
+  std::int32_t EndPos;
+  std::int16_t LineWidth;
+  int Taken;                // names nucleopad.save, .1 ... that exist already
+};
+void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.Name; }
+
+class CrashSaveBytes : public Emergency, public ::testing::WithParamInterface<CrashCase> {};
+
+// The crash handler's writer makes its bytes without the heap, through a
+// buffer of its own: they must be SelfForm's, whatever the size and width.
+TEST_P(CrashSaveBytes, AreThoseOfTheOrdinarySave) {
+  const CrashCase& c = GetParam();
+  core::SeqBuffer.fill(static_cast<std::uint8_t>(c.Fill));
+  core::EndPos = c.EndPos;
+  core::LineWidth = c.LineWidth;
+  core::Unsaved = true;
+  for (int n = 0; n < c.Taken; ++n)
+    std::ofstream(n == 0 ? std::string("nucleopad.save") : "nucleopad.save." + std::to_string(n)) << "earlier";
+  const std::string name = c.Taken == 0 ? std::string("nucleopad.save") : "nucleopad.save." + std::to_string(c.Taken);
+
+  EXPECT_EQ(CrashSaveReport(), "nucleopad: the unsaved sequence was written to " + name + "\n");
+  EXPECT_EQ(Read(name), files::SelfForm(core::SeqBuffer, c.EndPos, c.LineWidth, name));
+  if (c.Taken > 0) {
+    EXPECT_EQ(Read("nucleopad.save"), "earlier");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CrashSaveBytes,
+    ::testing::Values(CrashCase{"OneCell", 'A', 1, 4, 0},
+                      CrashCase{"BeforeTheOptions", 'G', 30, 0, 0},          // one unbroken line
+                      CrashCase{"FullBufferWidth1", 'C', core::SeqCapacity + 1, 1, 0},  // 90 kB, many buffers
+                      CrashCase{"FullBufferWidth60", 'T', core::SeqCapacity + 1, 60, 0},
+                      CrashCase{"FillsItsLastLine", 'A', 28, 7, 0},
+                      CrashCase{"PastTheBuffer", 'G', core::SeqCapacity + 9, 3, 0},  // blanks after the last cell
+                      CrashCase{"SecondFreeName", 'A', 5, 4, 1},
+                      CrashCase{"TwelfthFreeName", 'T', 9, 2, 12}),
+    [](const auto& param) { return std::string(param.param.Name); });
+
+TEST_F(Emergency, CrashSaveNothingWhenEverythingIsSaved) {
+  core::Unsaved = false;
+  EXPECT_EQ(CrashSaveReport(), "");
+  EXPECT_TRUE(fs::is_empty("."));
+}
+
+TEST_F(Emergency, CrashSaveNeverFollowsALink) {
+  fs::create_symlink(root_ / "elsewhere", "nucleopad.save");  // dangling
+  EXPECT_EQ(CrashSaveReport(), "nucleopad: the unsaved sequence was written to nucleopad.save.1\n");
+  EXPECT_FALSE(fs::exists(root_ / "elsewhere"));
+  EXPECT_EQ(Read("nucleopad.save.1"), ">nucleopad.save.1\r\n    1 ACG \r\n    5 ");
+}
+
+// The home folder is fixed before the crash, as the ordinary save would read it.
+TEST_F(Emergency, CrashSaveFallsBackToTheHomeFolder) {
+  files::PrepareCrashSave();
+  fs::remove(root_ / "work");
+  const std::string name = (root_ / "home" / "nucleopad.save").string();
+  EXPECT_EQ(CrashSaveReport(), "nucleopad: the unsaved sequence was written to " + name + "\n");
+  EXPECT_EQ(Read(name), ">" + name + "\r\n    1 ACG \r\n    5 ");
+}
+
+TEST_F(Emergency, CrashSaveSaysWhenNothingCouldBeWritten) {
+  ::unsetenv("HOME");
+  files::PrepareCrashSave();
+  fs::remove(root_ / "work");
+  EXPECT_EQ(CrashSaveReport(), "nucleopad: the unsaved sequence could not be written anywhere\n");
+  EXPECT_TRUE(fs::is_empty(root_ / "home"));
+}
+
+// A full disk: the part written is removed again, the home folder takes it.
+TEST_F(Emergency, CrashSaveOnAFullDiskLeavesNoPartOfIt) {
+  const fs::path disk = root_ / "disk";
+  fs::create_directory(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "this sandbox refuses to mount a tmpfs";
+  struct Unmount {
+    fs::path Path;
+    ~Unmount() { ::umount2(Path.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  {
+    std::ofstream filler(disk / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 64 && filler.write(block.data(), 4096); ++i) filler.flush();
+  }
+  fs::current_path(disk);
+  files::PrepareCrashSave();
+  core::SeqBuffer.fill('A');
+  core::EndPos = core::SeqCapacity + 1;
+  core::LineWidth = 1;
+  const std::string name = (root_ / "home" / "nucleopad.save").string();
+  EXPECT_EQ(CrashSaveReport(), "nucleopad: the unsaved sequence was written to " + name + "\n");
+  EXPECT_FALSE(fs::exists(disk / "nucleopad.save"));
+  EXPECT_EQ(Read(name), files::SelfForm(core::SeqBuffer, core::EndPos, 1, name));
+}
+
+// The label made without the heap is the one the ordinary save makes: the
+// number as IntToText gives it, cut to five characters, set right, a blank.
+TEST(CrashSaveLabels, AreTheOrdinaryOnes) {
+  for (std::int32_t k : {0, 1, 9, 10, 99, 12345, 99999, 100000, 123456789, INT32_MAX, -1, -1234, -12345, INT32_MIN}) {
+    const std::string digits = core::IntToText(k, 5);
+    const files::Label label = files::LabelFor(k);
+    EXPECT_EQ(std::string(label.data(), label.size()), std::string(5 - digits.size(), ' ') + digits + " ") << k;
+  }
 }
 
 }  // namespace

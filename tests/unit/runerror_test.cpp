@@ -17,6 +17,7 @@ namespace {
 class ExhaustedBackend final : public pc::Backend {
  public:
   void Present(const pc::Cells&, int, int) override {}
+  void Invalidate() override {}
   pc::PcKey ReadKey() override { throw std::bad_alloc(); }
   void Bell() override {}
   void Sleep(int) override {}

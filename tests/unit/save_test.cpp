@@ -1,29 +1,43 @@
 // Saving: the two file forms byte for byte, the save command as the user
-// meets it, and saves that fail without losing anything.
+// meets it, saves that fail without losing anything, and saves attacked
+// through pipes, links, shared folders and file identities.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include "commands/files/forms.h"
 #include "commands/files/save.h"
 #include "editor/editor.h"
 #include "harness.h"
 #include "platform/atomicfile.h"
+#include "platform/signals.h"
 #include "screen/windows.h"
 
 namespace {
@@ -406,6 +420,29 @@ TEST(SaveCommand, ALinkSavesThroughToItsFileAndStaysALink) {
   EXPECT_EQ(ReadAll("data/real.txt"), ">seq.lnk" + WorkedSelf.substr(8));
 }
 
+// Saved to a device (the editor's own terminal, say), the file's text may be
+// on the screen: the frame after the save is drawn whole. A file needs no
+// repaint.
+TEST(SaveCommand, ASaveToACharacterDeviceRepaintsTheWholeScreen) {
+  using Kind = script::ScriptBackend::EventKind;
+  for (const char* name : {"/dev/null", "/dev/full", "seq.txt"}) {
+    Scratch scratch;
+    harness::Run run;
+    harness::RunEditor(run, Script({WorkedStart(), {Alt('s')}, TypeText(name), {KeyEnter}}));
+    const auto& events = run.Backend.Events;
+    auto invalidated = std::find_if(events.begin(), events.end(), [](const auto& e) { return e.Kind == Kind::Invalidate; });
+    if (std::string(name) == "seq.txt") {
+      EXPECT_EQ(invalidated, events.end());
+      continue;
+    }
+    ASSERT_NE(invalidated, events.end()) << name;
+    EXPECT_EQ(run.Backend.EventsOf(Kind::Invalidate).size(), 1u);
+    // After the write, before the message is shown.
+    ASSERT_LT(invalidated + 1, events.end());
+    EXPECT_EQ(invalidated[1].Kind, Kind::Present) << name;
+  }
+}
+
 TEST(SaveCommand, CellsReplacedInFullReadAtAndAboveEndPos) {
   Scratch scratch;
   harness::Run run;
@@ -534,7 +571,8 @@ INSTANTIATE_TEST_SUITE_P(
                    fs::create_directory(s.Path() / "locked");
                    WriteAll(s.Path() / "locked" / "seq.txt", "the old sequence\r\n");
                    ::chmod((s.Path() / "locked").c_str(), 0555);
-                   return AsNormalUser(s, {s.Path() / "locked"}, s.Path() / "locked" / "seq.txt");
+                   // A file there may be written in place; a new one cannot be made.
+                   return AsNormalUser(s, {s.Path() / "locked"}, s.Path() / "locked" / "new.txt");
                  },
                  EACCES, "Permission denied", "locked/seq.txt"}),
     [](const auto& param) { return std::string(param.param.Name); });
@@ -583,6 +621,642 @@ TEST(Writer, DevicesAndPipesAreWrittenInPlace) {
 TEST(Writer, ReasonsAreTheSystemsOwn) {
   EXPECT_EQ(files::WriteOutcome{ENOSPC}.Reason(), "No space left on device");
   EXPECT_TRUE(files::WriteOutcome{}.Ok());
+}
+
+// Only a name that exists is "taken": a failure of any other kind is not
+// mended by trying the next name.
+TEST(Writer, CreateNewTellsATakenNameFromOtherFailures) {
+  Scratch scratch;
+  WriteAll("old.txt", "old");
+  files::WriteOutcome taken = files::WriteWholeFile("old.txt", "x", files::WriteMode::CreateNew);
+  EXPECT_EQ(taken.Errno, EEXIST);
+  EXPECT_TRUE(taken.NameTaken);
+  files::WriteOutcome missing = files::WriteWholeFile("nowhere/new.txt", "x", files::WriteMode::CreateNew);
+  EXPECT_EQ(missing.Errno, ENOENT);
+  EXPECT_FALSE(missing.NameTaken);
+}
+
+// ---- Helpers for the attacks -------------------------------------------------
+
+std::string Big(std::size_t size) {
+  std::string bytes;
+  while (bytes.size() < size) bytes += "ACGT";
+  bytes.resize(size);
+  return bytes;
+}
+
+ino_t Inode(const fs::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+struct stat StatOf(const fs::path& path) {
+  struct stat info {};
+  ::lstat(path.c_str(), &info);
+  return info;
+}
+
+// No temporary file anywhere below the folder.
+std::vector<std::string> Temporaries(const fs::path& folder) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.path().filename().string().starts_with(".nucleopad")) found.push_back(e.path());
+  return found;
+}
+
+// The terminal backend's signal handling, as the editor has it while it runs
+// (without a terminal to give back on a crash).
+class EditorSignals {
+ public:
+  EditorSignals() : installed_(platform::signals::Install(-1, termios{})) {}
+  ~EditorSignals() { platform::signals::Uninstall(); }
+  EditorSignals(const EditorSignals&) = delete;
+  EditorSignals& operator=(const EditorSignals&) = delete;
+  bool Installed() const { return installed_; }
+
+ private:
+  bool installed_;
+};
+
+// The hook between the write of the temporary file and its rename, for one test.
+class BeforeReplace {
+ public:
+  explicit BeforeReplace(std::function<void()> hook) { files::SetBeforeReplace(std::move(hook)); }
+  ~BeforeReplace() { files::SetBeforeReplace(nullptr); }
+  BeforeReplace(const BeforeReplace&) = delete;
+  BeforeReplace& operator=(const BeforeReplace&) = delete;
+};
+
+struct User {
+  uid_t Uid;
+  gid_t Gid;
+};
+
+// Another user, for the cases that need one: when the tests run as root it
+// is made with useradd (and left for the next run), else there is none and
+// whyNot says so.
+std::optional<User> OtherUser(std::string& whyNot) {
+  if (::geteuid() != 0) {
+    whyNot = "needs root, to give files to another user (nucleopad-test, made with useradd)";
+    return std::nullopt;
+  }
+  constexpr const char* Name = "nucleopad-test";
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (const passwd* pw = ::getpwnam(Name)) return User{pw->pw_uid, pw->pw_gid};
+    // Other test processes may be making it at the same moment; useradd then
+    // fails on its lock or on the name, and the next look finds the user.
+    if (std::system("useradd --system --no-create-home --shell /usr/sbin/nologin nucleopad-test "
+                    ">/dev/null 2>&1") != 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  whyNot = "useradd could not make the user nucleopad-test";
+  return std::nullopt;
+}
+
+// Runs fn in a child process as that user; its result (an errno, 0 when it
+// succeeded) comes back as the exit code, -1 if the child did not end itself.
+int AsUser(const User& user, const std::function<int()>& fn) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(user.Gid) != 0 || ::setuid(user.Uid) != 0) ::_exit(250);
+    ::_exit(fn());
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int Save(const std::string& name, const std::string& bytes) {
+  return files::WriteWholeFile(name, bytes, files::WriteMode::Replace).Errno;
+}
+
+// ---- Pipes and limits ----------------------------------------------------------
+
+// A pipe in the scratch folder with a reading end held by the test, so that
+// the writer finds a reader there.
+class Fifo {
+ public:
+  explicit Fifo(const char* name) {
+    if (::mkfifo(name, 0644) == 0) fd_ = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  }
+  ~Fifo() { Close(); }
+  Fifo(const Fifo&) = delete;
+  Fifo& operator=(const Fifo&) = delete;
+  bool Open() const { return fd_ >= 0; }
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  // Reads the first count bytes as they come, then goes away.
+  std::string ReadThenQuit(std::size_t count) {
+    std::string got;
+    while (got.size() < count) {
+      pollfd ready{fd_, POLLIN, 0};
+      if (::poll(&ready, 1, 20000) <= 0) break;
+      std::array<char, 100> chunk;
+      const ssize_t n = ::read(fd_, chunk.data(), std::min(chunk.size(), count - got.size()));
+      if (n > 0) got.append(chunk.data(), static_cast<std::size_t>(n));
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
+    }
+    Close();
+    return got;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+using Clock = std::chrono::steady_clock;
+long long MsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// A reader that goes away mid-way: the write fails with EPIPE instead of the
+// editor being killed by SIGPIPE.
+TEST(Pipes, AReaderThatQuitsAfter100BytesFailsTheSave) {
+  Scratch scratch;
+  EditorSignals signals;
+  ASSERT_TRUE(signals.Installed());
+  Fifo fifo("pipe");
+  ASSERT_TRUE(fifo.Open());
+  std::string got;
+  std::thread reader([&] { got = fifo.ReadThenQuit(100); });
+  const std::string bytes = Big(200000);  // more than the pipe holds
+  files::WriteOutcome outcome = files::WriteWholeFile("pipe", bytes, files::WriteMode::Replace);
+  reader.join();
+  EXPECT_EQ(outcome.Errno, EPIPE);
+  EXPECT_EQ(outcome.Reason(), "Broken pipe");
+  EXPECT_EQ(got, bytes.substr(0, 100));
+  EXPECT_TRUE(fs::is_fifo("pipe"));
+  EXPECT_EQ(scratch.Names(), std::vector<std::string>{"pipe"});
+}
+
+// A reader that never reads: the write gives up once nothing has gone through
+// for the stall limit.
+TEST(Pipes, AReaderThatNeverReadsFailsTheSaveAfterTheStallLimit) {
+  Scratch scratch;
+  EditorSignals signals;
+  Fifo fifo("pipe");
+  ASSERT_TRUE(fifo.Open());
+  const Clock::time_point start = Clock::now();
+  files::WriteOutcome outcome = files::WriteWholeFile("pipe", Big(200000), files::WriteMode::Replace);
+  const long long took = MsSince(start);
+  EXPECT_EQ(outcome.Errno, ETIMEDOUT);
+  EXPECT_EQ(outcome.Reason(), "Connection timed out");
+  EXPECT_GE(took, files::StallLimitMs);
+  EXPECT_LT(took, files::StallLimitMs + 20000);  // generous: only "not for good" matters
+  EXPECT_EQ(scratch.Names(), std::vector<std::string>{"pipe"});
+}
+
+// SIGTERM while the write waits for room: the wait ends at once, and the
+// signal is still there for the terminal backend, which ends the session.
+TEST(Pipes, ATerminatingSignalEndsTheWaitAndStaysPending) {
+  Scratch scratch;
+  EditorSignals signals;
+  ASSERT_TRUE(signals.Installed());
+  Fifo fifo("pipe");
+  ASSERT_TRUE(fifo.Open());
+  std::thread sender([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(::getpid(), SIGTERM);
+  });
+  const Clock::time_point start = Clock::now();
+  files::WriteOutcome outcome = files::WriteWholeFile("pipe", Big(200000), files::WriteMode::Replace);
+  const long long took = MsSince(start);
+  sender.join();
+  EXPECT_EQ(outcome.Errno, EINTR);
+  EXPECT_LT(took, files::StallLimitMs);
+  EXPECT_EQ(platform::signals::Take().Terminate, SIGTERM);
+}
+
+// Under a file size limit ("ulimit -f"), the write fails with EFBIG instead of
+// the editor being killed by SIGXFSZ; the old file keeps its bytes.
+TEST(Pipes, AFileSizeLimitFailsTheSaveAndKeepsTheOldFile) {
+  Scratch scratch;
+  EditorSignals signals;
+  ASSERT_TRUE(signals.Installed());
+  WriteAll("seq.txt", "the old sequence");
+  files::WriteOutcome outcome;
+  {
+    FileSizeLimit limit(1024);
+    outcome = files::WriteWholeFile("seq.txt", Big(4096), files::WriteMode::Replace);
+  }
+  EXPECT_EQ(outcome.Errno, EFBIG);
+  EXPECT_EQ(outcome.Reason(), "File too large");
+  EXPECT_EQ(ReadAll("seq.txt"), "the old sequence");
+  EXPECT_EQ(scratch.Names(), std::vector<std::string>{"seq.txt"});
+}
+
+// ---- Symbolic links in shared folders ------------------------------------------
+
+enum class Who { Me, Other };
+
+struct LinkCase {
+  const char* Name;
+  mode_t FolderMode;
+  Who FolderOwner;
+  Who LinkOwner;
+  bool Followed;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.Name; }
+
+class LinkInAFolder : public ::testing::TestWithParam<LinkCase> {};
+
+bool KernelProtectsLinks() {
+  std::ifstream sysctl("/proc/sys/fs/protected_symlinks");
+  int value = 0;
+  return sysctl >> value && value >= 1;
+}
+
+// The user's own file, and a link to it that someone may have planted.
+TEST_P(LinkInAFolder, IsFollowedOnlyWhereTheKernelWouldFollowIt) {
+  const LinkCase& c = GetParam();
+  std::string whyNot;
+  std::optional<User> other = OtherUser(whyNot);
+  if (!other) GTEST_SKIP() << whyNot;
+  const User me{::geteuid(), ::getegid()};
+  const auto owner = [&](Who who) { return who == Who::Me ? me : *other; };
+  Scratch scratch;
+  WriteAll("mine.txt", "my old text");
+  fs::create_directory("shared");
+  ASSERT_EQ(::chown("shared", owner(c.FolderOwner).Uid, owner(c.FolderOwner).Gid), 0);
+  ASSERT_EQ(::chmod("shared", c.FolderMode), 0);
+  fs::create_symlink("../mine.txt", "shared/link");
+  ASSERT_EQ(::lchown("shared/link", owner(c.LinkOwner).Uid, owner(c.LinkOwner).Gid), 0);
+
+  files::WriteOutcome outcome = files::WriteWholeFile("shared/link", "new text", files::WriteMode::Replace);
+  if (c.Followed) {
+    EXPECT_EQ(outcome.Errno, 0);
+    EXPECT_EQ(ReadAll("mine.txt"), "new text");
+  } else {
+    EXPECT_EQ(outcome.Errno, EACCES);
+    EXPECT_EQ(outcome.Reason(), "Permission denied");
+    EXPECT_EQ(ReadAll("mine.txt"), "my old text");
+  }
+  EXPECT_TRUE(fs::is_symlink("shared/link"));
+  EXPECT_EQ(scratch.Names(), (std::vector<std::string>{"mine.txt", "shared"}));
+  EXPECT_TRUE(Temporaries(scratch.Path()).empty());
+  if (KernelProtectsLinks()) {
+    // The same answer as the kernel's own open.
+    const int fd = ::open("shared/link", O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(fd >= 0, c.Followed);
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LinkInAFolder,
+    ::testing::Values(
+        LinkCase{"AnothersInAStickyFolderAnyoneMayWrite", 01777, Who::Me, Who::Other, false},
+        LinkCase{"MyOwnInAStickyFolderAnyoneMayWrite", 01777, Who::Other, Who::Me, true},
+        LinkCase{"TheFolderOwnersInAStickyFolderAnyoneMayWrite", 01777, Who::Other, Who::Other, true},
+        LinkCase{"AnothersInAFolderAnyoneMayWriteButNotSticky", 0777, Who::Me, Who::Other, true},
+        LinkCase{"AnothersInAStickyFolderOnlyItsOwnerMayWrite", 01755, Who::Me, Who::Other, true}),
+    [](const auto& param) { return std::string(param.param.Name); });
+
+// Every link of a chain is judged, not just the first.
+TEST(Links, AChainIsRefusedWhereAnyOfItsLinksWouldBe) {
+  std::string whyNot;
+  std::optional<User> other = OtherUser(whyNot);
+  if (!other) GTEST_SKIP() << whyNot;
+  Scratch scratch;
+  WriteAll("mine.txt", "my old text");
+  fs::create_directory("shared");
+  ASSERT_EQ(::chmod("shared", 01777), 0);
+  fs::create_symlink("../mine.txt", "shared/link");
+  ASSERT_EQ(::lchown("shared/link", other->Uid, other->Gid), 0);
+  fs::create_symlink("shared/link", "my.lnk");
+  EXPECT_EQ(Save("my.lnk", "new text"), EACCES);
+  EXPECT_EQ(ReadAll("mine.txt"), "my old text");
+}
+
+struct SwapCase {
+  const char* Name;
+  std::function<void()> Prepare;
+  std::string Saved;
+  std::function<void()> Swap;  // what someone else does while the new file is written
+  std::function<void()> Check;
+};
+
+void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.Name; }
+
+class TargetSwapped : public ::testing::TestWithParam<SwapCase> {};
+
+// Whatever the name leads to is checked again just before the rename; a
+// target that changed meanwhile is left as the other party made it.
+TEST_P(TargetSwapped, BetweenWriteAndRenameIsRefused) {
+  const SwapCase& c = GetParam();
+  Scratch scratch;
+  c.Prepare();
+  int swaps = 0;
+  BeforeReplace hook([&] {
+    ++swaps;
+    c.Swap();
+  });
+  files::WriteOutcome outcome = files::WriteWholeFile(c.Saved, "new text", files::WriteMode::Replace);
+  EXPECT_EQ(swaps, 1);
+  EXPECT_EQ(outcome.Errno, ESTALE);
+  c.Check();
+  EXPECT_TRUE(Temporaries(scratch.Path()).empty());
+}
+
+// Puts a new link or file under a name in one step, as an attacker would.
+void PutLink(const std::string& target, const std::string& name) {
+  fs::create_symlink(target, name + ".new");
+  fs::rename(name + ".new", name);
+}
+void PutFile(const std::string& bytes, const std::string& name) {
+  WriteAll(name + ".new", bytes);
+  fs::rename(name + ".new", name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TargetSwapped,
+    ::testing::Values(
+        SwapCase{"LinkPointedElsewhere",
+                 [] {
+                   WriteAll("a.txt", "a");
+                   WriteAll("b.txt", "b");
+                   fs::create_symlink("a.txt", "seq.lnk");
+                 },
+                 "seq.lnk", [] { PutLink("b.txt", "seq.lnk"); },
+                 [] {
+                   EXPECT_EQ(ReadAll("a.txt"), "a");
+                   EXPECT_EQ(ReadAll("b.txt"), "b");
+                   EXPECT_EQ(fs::read_symlink("seq.lnk"), "b.txt");
+                 }},
+        SwapCase{"FileReplacedByALink",
+                 [] {
+                   WriteAll("seq.txt", "old");
+                   WriteAll("victim.txt", "victim");
+                 },
+                 "seq.txt", [] { PutLink("victim.txt", "seq.txt"); },
+                 [] {
+                   EXPECT_EQ(ReadAll("victim.txt"), "victim");
+                   EXPECT_TRUE(fs::is_symlink("seq.txt"));
+                 }},
+        SwapCase{"FileReplacedByAnother", [] { WriteAll("seq.txt", "old"); }, "seq.txt",
+                 [] { PutFile("theirs", "seq.txt"); }, [] { EXPECT_EQ(ReadAll("seq.txt"), "theirs"); }},
+        SwapCase{"NewNameTakenMeanwhile", [] {}, "seq.txt", [] { PutFile("theirs", "seq.txt"); },
+                 [] { EXPECT_EQ(ReadAll("seq.txt"), "theirs"); }},
+        SwapCase{"FolderOfTheLinkReplaced",
+                 [] {
+                   fs::create_directories("data");
+                   fs::create_directories("other");
+                   WriteAll("data/seq.txt", "old");
+                   WriteAll("other/seq.txt", "other");
+                   fs::create_symlink("data/seq.txt", "seq.lnk");
+                 },
+                 "seq.lnk",
+                 [] {
+                   fs::rename("data", "data.gone");
+                   fs::create_directory_symlink("other", "data");
+                 },
+                 [] {
+                   EXPECT_EQ(ReadAll("data.gone/seq.txt"), "old");
+                   EXPECT_EQ(ReadAll("other/seq.txt"), "other");
+                 }}),
+    [](const auto& param) { return std::string(param.param.Name); });
+
+// ---- The file's identity -------------------------------------------------------
+
+TEST(Identity, TwoHardLinksBothShowTheNewText) {
+  Scratch scratch;
+  WriteAll("a.txt", "the old text, longer than the new");
+  fs::create_hard_link("a.txt", "b.txt");
+  const ino_t inode = Inode("a.txt");
+  EXPECT_EQ(Save("a.txt", "new text"), 0);
+  EXPECT_EQ(ReadAll("a.txt"), "new text");
+  EXPECT_EQ(ReadAll("b.txt"), "new text");
+  EXPECT_EQ(Inode("a.txt"), inode);
+  EXPECT_EQ(fs::hard_link_count("b.txt"), 2u);
+  EXPECT_EQ(scratch.Names(), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+// A file of someone else's that the user may write: the user cannot give a
+// new file that owner, so it is written in place and keeps it.
+TEST(Identity, TheOwnerIsKeptWhereTheUserMayNotChangeIt) {
+  std::string whyNot;
+  std::optional<User> other = OtherUser(whyNot);
+  if (!other) GTEST_SKIP() << whyNot;
+  Scratch scratch;
+  ASSERT_EQ(::chmod(scratch.Path().c_str(), 0755), 0);
+  fs::create_directory("work");
+  ASSERT_EQ(::chown("work", other->Uid, other->Gid), 0);  // the user may make files here
+  WriteAll("work/seq.txt", "root's old text");
+  ASSERT_EQ(::chmod("work/seq.txt", 0666), 0);
+  const struct stat before = StatOf("work/seq.txt");
+  EXPECT_EQ(AsUser(*other, [] { return Save("work/seq.txt", "the user's text"); }), 0);
+  const struct stat after = StatOf("work/seq.txt");
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0666u);
+  EXPECT_EQ(ReadAll("work/seq.txt"), "the user's text");
+  EXPECT_TRUE(Temporaries(scratch.Path()).empty());
+}
+
+// The user may write the file but not the folder: no new file can be made
+// beside it, so it is written in place.
+TEST(Identity, AWritableFileInAFolderTheUserMayNotWriteIsSavedInPlace) {
+  std::string whyNot;
+  std::optional<User> other = ::geteuid() == 0 ? OtherUser(whyNot) : std::nullopt;
+  if (::geteuid() == 0 && !other) GTEST_SKIP() << whyNot;
+  Scratch scratch;
+  ASSERT_EQ(::chmod(scratch.Path().c_str(), 0755), 0);
+  fs::create_directory("locked");
+  WriteAll("locked/seq.txt", "the old text");
+  if (other) {
+    ASSERT_EQ(::chown("locked/seq.txt", other->Uid, other->Gid), 0);
+  }
+  ASSERT_EQ(::chmod("locked", 0555), 0);
+  const ino_t inode = Inode("locked/seq.txt");
+  const auto save = [] { return Save("locked/seq.txt", "new text"); };
+  EXPECT_EQ(other ? AsUser(*other, save) : save(), 0);
+  EXPECT_EQ(ReadAll("locked/seq.txt"), "new text");
+  EXPECT_EQ(Inode("locked/seq.txt"), inode);
+  ::chmod("locked", 0755);
+  EXPECT_TRUE(Temporaries(scratch.Path()).empty());
+}
+
+// An attribute the user may not set on a new file (only an administrator
+// sets the security.* ones): the file is written in place and keeps it.
+TEST(Identity, AnAttributeTheUserCannotCopyKeepsTheFileInPlace) {
+  std::string whyNot;
+  std::optional<User> other = OtherUser(whyNot);
+  if (!other) GTEST_SKIP() << whyNot;
+  Scratch scratch;
+  ASSERT_EQ(::chmod(scratch.Path().c_str(), 0755), 0);
+  fs::create_directory("work");
+  WriteAll("work/seq.txt", "the old text");
+  ASSERT_EQ(::chown("work", other->Uid, other->Gid), 0);
+  ASSERT_EQ(::chown("work/seq.txt", other->Uid, other->Gid), 0);
+  if (::setxattr("work/seq.txt", "security.nucleopad-test", "kept", 4, 0) != 0)
+    GTEST_SKIP() << "this file system takes no security.* attribute: " << std::strerror(errno);
+  const ino_t inode = Inode("work/seq.txt");
+  EXPECT_EQ(AsUser(*other, [] { return Save("work/seq.txt", "new text"); }), 0);
+  EXPECT_EQ(ReadAll("work/seq.txt"), "new text");
+  EXPECT_EQ(Inode("work/seq.txt"), inode);
+  std::array<char, 16> value{};
+  EXPECT_EQ(::getxattr("work/seq.txt", "security.nucleopad-test", value.data(), value.size()), 4);
+  EXPECT_EQ(std::string(value.data()), "kept");
+}
+
+// An access control list in its stored form: the owner rw, one named user r,
+// the group r, the mask r, others nothing.
+std::string AclBytes(uid_t named) {
+  std::string acl;
+  const auto u16 = [&](unsigned v) {
+    acl += static_cast<char>(v & 0xFF);
+    acl += static_cast<char>(v >> 8);
+  };
+  const auto u32 = [&](std::uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  u32(2);  // version
+  const std::uint32_t none = 0xFFFFFFFF;
+  for (auto [tag, perm, id] : std::array<std::array<std::uint32_t, 3>, 5>{
+           {{0x01, 6, none}, {0x02, 4, named}, {0x04, 4, none}, {0x10, 4, none}, {0x20, 0, none}}}) {
+    u16(tag);
+    u16(perm);
+    u32(id);
+  }
+  return acl;
+}
+
+std::optional<std::string> Attribute(const char* path, const char* name) {
+  std::array<char, 256> value{};
+  const ssize_t n = ::getxattr(path, name, value.data(), value.size());
+  if (n < 0) return std::nullopt;
+  return std::string(value.data(), static_cast<std::size_t>(n));
+}
+
+// Replaced by a new file, a file keeps its extended attributes and its ACL.
+TEST(Identity, ExtendedAttributesAndAnAclGoWithTheNewFile) {
+  Scratch scratch;
+  WriteAll("seq.txt", "the old text");
+  if (::setxattr("seq.txt", "user.origin", "lab 4", 5, 0) != 0)
+    GTEST_SKIP() << "this file system takes no user.* attribute: " << std::strerror(errno);
+  const std::string acl = AclBytes(4242);
+  const bool hasAcl = ::setxattr("seq.txt", "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+  EXPECT_EQ(Save("seq.txt", "new text"), 0);
+  EXPECT_EQ(ReadAll("seq.txt"), "new text");
+  EXPECT_EQ(Attribute("seq.txt", "user.origin"), std::optional<std::string>("lab 4"));
+  if (hasAcl) {
+    EXPECT_EQ(Attribute("seq.txt", "system.posix_acl_access"), std::optional<std::string>(acl));
+    EXPECT_EQ(StatOf("seq.txt").st_mode & 0777, 0640u);
+  }
+}
+
+struct InPlaceFailure {
+  const char* Name;
+  // Makes the folder for seq.txt and gives the failure's limit; empty to skip.
+  std::function<std::string(Scratch&, std::unique_ptr<SmallDisk>&)> Prepare;
+  rlim_t SizeLimit;  // 0: none
+  int Errno;
+};
+
+void PrintTo(const InPlaceFailure& c, std::ostream* os) { *os << c.Name; }
+
+class FailingInPlaceWrite : public ::testing::TestWithParam<InPlaceFailure> {};
+
+// Two hard links make it an in-place write; when the new bytes cannot all be
+// written, the old ones are put back.
+TEST_P(FailingInPlaceWrite, LeavesTheOldBytes) {
+  const InPlaceFailure& c = GetParam();
+  Scratch scratch;
+  EditorSignals signals;
+  std::unique_ptr<SmallDisk> disk;
+  const std::string folder = c.Prepare(scratch, disk);
+  if (folder.empty()) GTEST_SKIP() << "this sandbox refuses to mount a tmpfs";
+  const std::string old = Big(100) + "\r\nthe old sequence";
+  WriteAll(folder + "/seq.txt", old);
+  fs::create_hard_link(folder + "/seq.txt", folder + "/other.txt");
+  if (disk) disk->Fill();
+  int error = 0;
+  {
+    std::optional<FileSizeLimit> limit;
+    if (c.SizeLimit) limit.emplace(c.SizeLimit);
+    error = Save(folder + "/seq.txt", Big(64 * 1024));
+  }
+  EXPECT_EQ(error, c.Errno);
+  EXPECT_EQ(ReadAll(folder + "/seq.txt"), old);
+  EXPECT_EQ(ReadAll(folder + "/other.txt"), old);
+  EXPECT_TRUE(Temporaries(scratch.Path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailingInPlaceWrite,
+    ::testing::Values(InPlaceFailure{"FileSizeLimit", [](Scratch& s, auto&) { return s.Path().string(); }, 4096,
+                                     EFBIG},
+                      InPlaceFailure{"FullDisk",
+                                     [](Scratch& s, std::unique_ptr<SmallDisk>& disk) {
+                                       disk = std::make_unique<SmallDisk>(s.Path() / "disk");
+                                       return disk->Mounted() ? (s.Path() / "disk").string() : std::string();
+                                     },
+                                     0, ENOSPC}),
+    [](const auto& param) { return std::string(param.param.Name); });
+
+// ---- Temporary files -----------------------------------------------------------
+
+void PlantPredictableNames() {
+  for (int n = 0; n < 100; ++n)
+    WriteAll(".nucleopad-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp", "planted");
+}
+
+// Names anyone could foresee, planted by anyone who may write the folder,
+// block nothing.
+TEST(TemporaryFiles, PlantedNamesDoNotBlockASave) {
+  Scratch scratch;
+  PlantPredictableNames();
+  EXPECT_EQ(Save("seq.txt", "new text"), 0);
+  EXPECT_EQ(ReadAll("seq.txt"), "new text");
+  EXPECT_EQ(scratch.Names().size(), 101u);
+  EXPECT_EQ(ReadAll(".nucleopad-" + std::to_string(::getpid()) + "-0.tmp"), "planted");
+}
+
+// The temporary file has a name no one can foresee and is the user's alone
+// while it is written; the new file gets its final mode only then.
+TEST(TemporaryFiles, HaveRandomNamesAndOnlyTheUserMayReadThem) {
+  Scratch scratch;
+  const mode_t oldMask = ::umask(022);
+  std::vector<std::string> names;
+  std::vector<fs::perms> modes;
+  std::vector<std::string> contents;
+  {
+    BeforeReplace hook([&] {
+      for (const auto& e : fs::directory_iterator(scratch.Path())) {
+        const std::string name = e.path().filename();
+        if (!name.starts_with(".nucleopad")) continue;
+        names.push_back(name);
+        modes.push_back(fs::symlink_status(e.path()).permissions());
+        contents.push_back(ReadAll(e.path()));
+      }
+    });
+    EXPECT_EQ(Save("seq.txt", "first"), 0);
+    EXPECT_EQ(Save("seq.txt", "second"), 0);
+    EXPECT_TRUE(files::WriteWholeFile("new.txt", "third", files::WriteMode::CreateNew).Ok());
+  }
+  ::umask(oldMask);
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(contents, (std::vector<std::string>{"first", "second", "third"}));
+  // .nucleopad-, twelve letters or digits, .tmp
+  const auto wellFormed = [](const std::string& name) {
+    const std::string_view random = std::string_view(name).substr(11, 12);
+    return name.size() == 27 && name.starts_with(".nucleopad-") && name.ends_with(".tmp") &&
+           std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+  };
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_TRUE(wellFormed(names[i])) << names[i];
+    EXPECT_EQ(names[i].find(std::to_string(::getpid())), std::string::npos) << names[i];
+    EXPECT_EQ(modes[i], static_cast<fs::perms>(0600)) << names[i];
+  }
+  EXPECT_NE(names[0], names[1]);
+  EXPECT_EQ(fs::status("seq.txt").permissions(), static_cast<fs::perms>(0644));
+  EXPECT_EQ(fs::status("new.txt").permissions(), static_cast<fs::perms>(0644));
+  EXPECT_EQ(scratch.Names(), (std::vector<std::string>{"new.txt", "seq.txt"}));
 }
 
 }  // namespace

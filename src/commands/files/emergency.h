@@ -3,6 +3,7 @@
 // SelfForm to a new file, so nothing typed is lost.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -15,5 +16,16 @@ std::optional<std::string> EmergencySave();
 
 // Saves, and names the file on standard error (or says it could not be written).
 void SaveAndReport();
+// The report alone, for a save made earlier (saved is EmergencySave's answer).
+void ReportSave(const std::optional<std::string>& saved);
+
+// The emergency save when the editor crashes, for the crash handler
+// (platform::signals::SetCrashSave): the file EmergencySave would write, made
+// with async-signal-safe calls only, on memory that PrepareCrashSave has set
+// up (the home folder's name) and fixed buffers; nothing is allocated. The
+// report line (what SaveAndReport would print) goes into report, cut to
+// capacity; returns its length.
+void PrepareCrashSave();
+std::size_t CrashSave(char* report, std::size_t capacity);
 
 }  // namespace files

@@ -3,55 +3,52 @@
 // count fills its last line ends with the label of a line that never comes.
 #include "commands/files/forms.h"
 
-#include "editor/convert.h"
-
 namespace files {
 
 namespace {
 
 constexpr std::size_t LabelDigits = 5;
-constexpr std::string_view LineEnd = "\r\n";
-
-char CellAt(const SeqCells& cells, std::int32_t i) {
-  return core::InBuffer(i) ? static_cast<char>(cells[static_cast<std::size_t>(i - 1)]) : ' ';
-}
-
-// The cells with a line end after every multiple of the width. A width
-// below 1 exists only before the options dialog has first run; a save made
-// then (an emergency save) gets one unbroken line.
-std::string Lines(const SeqCells& cells, std::int32_t endPos, std::int16_t lineWidth,
-                  bool labelled) {
-  std::string out;
-  for (std::int32_t i = 1; i <= endPos; ++i) {
-    out += CellAt(cells, i);
-    if (lineWidth > 0 && i % lineWidth == 0) {
-      out += LineEnd;
-      if (labelled) out += LineLabel(i + 1);
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
+Label LabelFor(std::int32_t k) {
+  // The text IntToText gives (a "-" for a negative number, then the digits),
+  // cut to five characters and set right in five columns, then a blank.
+  std::array<char, 11> text{};
+  std::size_t length = 0;
+  std::uint32_t rest = k < 0 ? 0u - static_cast<std::uint32_t>(k) : static_cast<std::uint32_t>(k);
+  std::array<char, 10> reversed{};
+  std::size_t digits = 0;
+  do {
+    reversed[digits++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (k < 0) text[length++] = '-';
+  while (digits > 0) text[length++] = reversed[--digits];
+  if (length > LabelDigits) length = LabelDigits;
+  Label label;
+  label.fill(' ');
+  for (std::size_t i = 0; i < length; ++i) label[LabelDigits - length + i] = text[i];
+  return label;
+}
+
 std::string LineLabel(std::int32_t k) {
-  std::string digits = core::IntToText(k, LabelDigits);
-  std::string label;
-  if (digits.size() < LabelDigits) label.assign(LabelDigits - digits.size(), ' ');
-  return label + digits + ' ';
+  const Label label = LabelFor(k);
+  return std::string(label.data(), label.size());
 }
 
 std::string PureForm(const SeqCells& cells, std::int32_t endPos, std::int16_t lineWidth) {
-  return Lines(cells, endPos, lineWidth, false);
+  std::string out;
+  auto append = [&out](std::string_view piece) { out += piece; };
+  forms_detail::PutLines(cells, endPos, lineWidth, false, append);
+  return out;
 }
 
 std::string SelfForm(const SeqCells& cells, std::int32_t endPos, std::int16_t lineWidth,
                      std::string_view fileName) {
-  std::string out = ">";
-  out += fileName;
-  out += LineEnd;
-  out += LineLabel(1);
-  return out + Lines(cells, endPos, lineWidth, true);
+  std::string out;
+  PutSelfForm(cells, endPos, lineWidth, fileName, [&out](std::string_view piece) { out += piece; });
+  return out;
 }
 
 }  // namespace files

@@ -22,5 +22,53 @@ std::string SelfForm(const SeqCells& cells, std::int32_t endPos, std::int16_t li
 
 // The six-character label that numbers the line starting at index k.
 std::string LineLabel(std::int32_t k);
+// The same six characters, made without the heap.
+using Label = std::array<char, 6>;
+Label LabelFor(std::int32_t k);
+
+// SelfForm piece by piece, for a writer that may not allocate (the save
+// made when the editor crashes): put(std::string_view) receives its bytes in
+// order, and nothing on the way uses the heap. SelfForm is these pieces joined.
+template <class Put>
+void PutSelfForm(const SeqCells& cells, std::int32_t endPos, std::int16_t lineWidth, std::string_view fileName,
+                 Put&& put);
+
+// ---- Implementation.
+
+namespace forms_detail {
+
+inline constexpr std::string_view LineEnd = "\r\n";
+
+// The cells with a line end after every multiple of the width. A width
+// below 1 exists only before the options dialog has first run; a save made
+// then (an emergency save) gets one unbroken line.
+template <class Put>
+void PutLines(const SeqCells& cells, std::int32_t endPos, std::int16_t lineWidth, bool labelled, Put& put) {
+  for (std::int32_t i = 1; i <= endPos; ++i) {
+    // Positions past the buffer's last cell are blanks.
+    const char cell = core::InBuffer(i) ? static_cast<char>(cells[static_cast<std::size_t>(i - 1)]) : ' ';
+    put(std::string_view(&cell, 1));
+    if (lineWidth > 0 && i % lineWidth == 0) {
+      put(LineEnd);
+      if (labelled) {
+        const Label label = LabelFor(i + 1);
+        put(std::string_view(label.data(), label.size()));
+      }
+    }
+  }
+}
+
+}  // namespace forms_detail
+
+template <class Put>
+void PutSelfForm(const SeqCells& cells, std::int32_t endPos, std::int16_t lineWidth, std::string_view fileName,
+                 Put&& put) {
+  put(std::string_view(">"));
+  put(fileName);
+  put(forms_detail::LineEnd);
+  const Label first = LabelFor(1);
+  put(std::string_view(first.data(), first.size()));
+  forms_detail::PutLines(cells, endPos, lineWidth, true, put);
+}
 
 }  // namespace files

@@ -50,6 +50,8 @@ void SaveSequence(std::int16_t quit) {
   FileName = screen::ReadLine(FileNameCapacity);
   if (!FileName.empty()) {
     WriteOutcome outcome = WriteSequence();
+    // A device may be the terminal itself, the file's text now over the screen.
+    if (outcome.Device) screen::RepaintAll();
     screen::NewLine();
     if (outcome.Ok()) {
       core::Unsaved = false;
