@@ -22,12 +22,12 @@ namespace platform::speech {
 
 // Changed whenever a message changes meaning; a server greeted with another
 // one steps aside.
-inline constexpr std::uint32_t Protocol = 1;
+inline constexpr std::uint32_t Protocol = 2;
 inline constexpr std::uint32_t Magic = 0x4E505350;  // "NPSP"
 
 enum class Kind : std::uint8_t {
   Hello = 1,  // both ways first: A the role (client) or 1 when the device is ready (server), Text the build
-  Speak,      // A volume, B speed, C the character
+  Speak,      // A volume, B speed, C the character, or D a whole number (when 0 or more)
   Prepare,    // A volume, B speed: be ready to speak at these, no sound
   Tone,       // A the frequency in Hz, until ToneOff
   ToneOff,
@@ -47,6 +47,7 @@ struct Message {
   std::int32_t A = 0;
   std::int32_t B = 0;
   std::int32_t C = 0;
+  std::int32_t D = -1;
   std::array<char, 96> Text{};
 
   void SetText(std::string_view text);

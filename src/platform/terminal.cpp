@@ -1,5 +1,5 @@
 // The terminal backend: ncursesw draws the 80x25 cells in one window at the
-// top-left; keys are read raw from the terminal with poll() and decoded by
+// top-left; keys are read raw from the terminal (keyinput.*) and decoded by
 // KeyDecoder; signals are answered whenever the program waits. What each
 // cell is drawn as is decided in cellstyle.*, child programs run by process.*.
 //
@@ -22,7 +22,6 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -30,8 +29,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
-#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +40,7 @@
 #include "pc/cp437.h"
 #include "pc/keydecoder.h"
 #include "platform/cellstyle.h"
+#include "platform/keyinput.h"
 #include "platform/process.h"
 #include "platform/signals.h"
 
@@ -50,7 +48,6 @@ namespace platform {
 
 using pc::Cell;
 using pc::Cells;
-using pc::KeyDecoder;
 using pc::Millis;
 using pc::PcKey;
 using pc::ScreenCols;
@@ -67,32 +64,6 @@ bool LocaleCanShow(char32_t cp) {
   std::array<char, MB_LEN_MAX> buffer;
   std::mbstate_t state{};
   return std::wcrtomb(buffer.data(), static_cast<wchar_t>(cp), &state) != static_cast<std::size_t>(-1);
-}
-
-Millis Now() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-// How long a child program may run before it is ended: 10 s, longer than
-// any sound the speech program makes. NUCLEOPAD_CHILD_LIMIT_MS may only
-// shorten it (for the tests).
-Millis ChildLimitFromEnvironment() {
-  constexpr Millis Limit = 10000;
-  const char* value = std::getenv("NUCLEOPAD_CHILD_LIMIT_MS");
-  if (value == nullptr || *value == '\0') return Limit;
-  char* end = nullptr;
-  const long ms = std::strtol(value, &end, 10);
-  return *end == '\0' && ms > 0 && ms < Limit ? ms : Limit;
-}
-
-Millis EscDelayFromEnvironment() {
-  const char* value = std::getenv("ESCDELAY");
-  if (value == nullptr || *value == '\0') return 25;
-  char* end = nullptr;
-  long ms = std::strtol(value, &end, 10);
-  if (*end != '\0' || ms < 0 || ms > 10000) return 25;
-  return ms;
 }
 
 bool StringCap(const char* cap) {
@@ -183,7 +154,7 @@ struct TerminalBackend::Impl {
   std::array<attr_t, 256> GlyphBits{};     // A_ALTCHARSET where that is a line-drawing character
   std::array<attr_t, 256> AttrBits{};      // curses attributes of each attribute byte
   std::array<short, 256> AttrPair{};       // and its colour pair
-  KeyDecoder Decoder;
+  KeyInput Keys;
   Cells Last{};
   int LastCol = 0, LastRow = 0;
   bool HaveFrame = false;
@@ -204,27 +175,19 @@ struct TerminalBackend::Impl {
   void Service();
   void Suspend();
   [[noreturn]] void Terminate(int sig);  // throws SessionEnded
-  // Polls fd (if >= 0), the signal pipe and, while Listening, the terminal,
-  // whose bytes go to the decoder at once; gives fd's events. Returns after
-  // whichever is ready first, or the timeout (ms; negative: none).
   [[noreturn]] void TerminalLost();      // the same, for a terminal that has gone
-  short Wait(int fd, Millis timeout);
-  // Whether waits read the terminal: not once it is given back or gone, nor
-  // while the decoder holds its limit of keys (the rest waits in the
-  // terminal's buffer).
-  bool Listening() const { return !Restored && !HungUp && !Decoder.Full(); }
-  void Pump();       // one read of what the terminal has, fed to the decoder; a hangup ends the session
-  void PumpReady();  // reads what is readable now (at most 64 KiB), without waiting
+  // Keys.Wait, and a terminal found gone ends the session.
+  void Wait(int fd, Millis timeout);
   bool TooSmall() const { return InCurses && !HungUp && (LINES < ScreenRows || COLS < ScreenCols); }
 };
 
 void TerminalBackend::Impl::Open() {
   std::setlocale(LC_CTYPE, "");
   Utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  Decoder = KeyDecoder(KeyDecoder::Config{.Utf8 = Utf8, .EscDelay = EscDelayFromEnvironment()});
 
   Tty.Value = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (Tty.Value < 0) throw TerminalError("needs a terminal to run in (cannot open /dev/tty)");
+  Keys.Open(Tty.Value, Utf8);
   Found.Fd = Tty.Value;
   if (tcgetattr(Tty.Value, &Found.Saved) != 0) throw TerminalError("/dev/tty is not a terminal");
 
@@ -416,7 +379,7 @@ void TerminalBackend::Impl::Resize() {
 void TerminalBackend::Impl::Suspend() {
   // What was typed before the stop is the program's: read it now, before the
   // terminal goes back to line mode and hands it to the shell.
-  PumpReady();
+  if (!HungUp) Keys.ReadReady();
   LeaveModes();
   signals::StopSelf();
   EnterModes();
@@ -459,38 +422,9 @@ void TerminalBackend::Impl::Service() {
   if (p.Resize) Resize();
 }
 
-short TerminalBackend::Impl::Wait(int fd, Millis timeout) {
-  std::array<pollfd, 3> fds{};
-  nfds_t count = 0;
-  fds[count++] = {signals::WakeFd(), POLLIN, 0};
-  const nfds_t fdAt = count;
-  if (fd >= 0) fds[count++] = {fd, POLLIN, 0};
-  const nfds_t ttyAt = count;
-  if (Listening()) fds[count++] = {Tty.Value, POLLIN, 0};
-  const int ms = timeout < 0 ? -1 : static_cast<int>(std::min<Millis>(timeout, INT_MAX));
-  if (poll(fds.data(), count, ms) <= 0) return 0;  // EINTR: the signal pipe has the news
-  if (ttyAt < count && fds[ttyAt].revents != 0) Pump();
-  return fd >= 0 ? fds[fdAt].revents : 0;
-}
-
-void TerminalBackend::Impl::Pump() {
-  // As much as the terminal's own buffer can hold, so a paste takes few reads.
-  std::array<std::uint8_t, 4096> buffer;
-  const ssize_t n = read(Tty.Value, buffer.data(), buffer.size());
-  if (n > 0) {
-    Decoder.Feed(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)), Now());
-    return;
-  }
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-  TerminalLost();  // end of file, an error or a hangup: the terminal is gone
-}
-
-void TerminalBackend::Impl::PumpReady() {
-  if (Restored || HungUp) return;
-  // A few reads empty the terminal's buffer; a paste still streaming in is
-  // not followed to its end.
-  pollfd tty{Tty.Value, POLLIN, 0};
-  for (int reads = 0; reads < 16 && poll(&tty, 1, 0) > 0 && (tty.revents & POLLIN) != 0; ++reads) Pump();
+void TerminalBackend::Impl::Wait(int fd, Millis timeout) {
+  Keys.Wait(fd, timeout);
+  if (Keys.Gone()) TerminalLost();  // end of file, an error or a hangup
 }
 
 TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
@@ -523,15 +457,13 @@ PcKey TerminalBackend::ReadKey() {
   for (;;) {
     t.Service();
     // Behind the too-small notice keys wait, to act where they can be seen.
-    if (!t.TooSmall())
-      if (std::optional<PcKey> key = t.Decoder.Next()) return *key;
-    std::optional<Millis> deadline = t.Decoder.Deadline();
-    const Millis now = Now();
-    if (deadline && *deadline <= now) {
-      t.Decoder.Expire(now);
+    if (t.TooSmall()) {
+      t.Wait(-1, -1);
       continue;
     }
-    t.Wait(-1, deadline ? *deadline - now : -1);
+    if (std::optional<PcKey> key = t.Keys.Next()) return *key;
+    const std::optional<Millis> deadline = t.Keys.Deadline();
+    t.Wait(-1, deadline ? std::max<Millis>(*deadline - Now(), 0) : -1);
   }
 }
 
@@ -561,28 +493,14 @@ void TerminalBackend::Sleep(int ms) {
 void TerminalBackend::RunProgram(const std::vector<std::string>& argv) {
   Impl& t = *impl_;
   tone_.Tidy();
-  std::optional<ChildProcess> child = ChildProcess::Start(argv);
-  if (!child) return;
-  // A child that never ends (a hung sound server) is ended at the limit.
-  // An exception from a wait (the session ending) ends and reaps it too.
-  const Millis limit = Now() + ChildLimitFromEnvironment();
-  while (!child->Ended()) {
-    t.Service();
-    const Millis left = limit - Now();
-    if (left <= 0) {
-      child->Stop();
-      return;
-    }
-    // Without a descriptor for the child's end, a look every 10 ms.
-    const int fd = child->EndFd();
-    t.Wait(fd, fd >= 0 ? left : std::min<Millis>(left, 10));
-  }
+  RunToEnd(argv, [&t] { t.Service(); }, [&t](int fd, Millis timeout) { t.Wait(fd, timeout); });
 }
 
 void TerminalBackend::Restore() {
   Impl& t = *impl_;
   if (t.Restored) return;
   t.Restored = true;
+  t.Keys.Close();
   t.LeaveModes();
   t.Found.Changed = false;
   // The signal handlers stay until the backend goes: a signal while the

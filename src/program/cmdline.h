@@ -1,4 +1,5 @@
-// The editor's command line: nucleopad [--help] [--version] [--] [FILE].
+// The editor's command line: nucleopad [--help] [--version] [--] [FILE], and
+// nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE.
 // Read before the terminal is touched, so that what it prints goes to a
 // terminal still as it was.
 #pragma once
@@ -8,18 +9,24 @@
 #include <string>
 #include <string_view>
 
+#include "commands/readback/readback.h"
+
 namespace core {
 
 struct CommandLine {
-  enum class Action { Edit, Help, Version, Usage };
+  enum class Action { Edit, Read, Help, Version, Usage };
   Action Do = Action::Edit;
-  std::optional<std::string> File;  // Edit: the sequence to open, if one is named
+  std::optional<std::string> File;  // Edit: the sequence to open, if one is named; Read: the sequence
   std::string Error;                // Usage: what is wrong, one line
+  readback::ReadOptions Read;       // Read: from where, in groups of how many, how fast and loud
 };
 
 // The words after the program's name, read from the left: --help and
 // --version act when they are reached; after "--" every word is a file name;
 // a word starting with "-" (but "-" itself) is an option; one file at most.
+// The options of --read take their value as the next word or after "=";
+// --speed and --volume are read as the options dialog reads them, within its
+// ranges, and reach the speech program as given.
 CommandLine ParseCommandLine(std::span<const std::string_view> words);
 
 // A word as it may stand in a one-line message: control characters shown as

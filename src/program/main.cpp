@@ -8,7 +8,9 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -16,7 +18,9 @@
 #include "commands/files/emergency.h"
 #include "commands/files/open.h"
 #include "commands/files/unsaved.h"
+#include "commands/readback/readback.h"
 #include "pc/backend.h"
+#include "platform/lineterminal.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 #include "program/cmdline.h"
@@ -70,6 +74,23 @@ int RunOnTerminal(const std::optional<files::OpenedFile>& file) {
   return 1;
 }
 
+// Reads a sequence aloud on the terminal, in lines; nothing to save on the
+// way out, whatever ends it.
+int ReadOnTerminal(const std::string& cells, const readback::ReadOptions& options) {
+  int code = 1;
+  try {
+    platform::LineTerminal terminal;
+    code = readback::ReadAloud(cells, options, terminal);
+  } catch (const pc::SessionEnded&) {
+    return 1;  // the terminal has been given back on the way here
+  } catch (const platform::TerminalError& e) {
+    std::fprintf(stderr, "nucleopad: %s\n", e.what());
+    return 1;
+  }
+  if (code != 0) std::fputs("nucleopad: cannot run the speech program PLAYMODL\n", stderr);
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,7 +107,27 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "nucleopad: %s\n%s", line.Error.c_str(), core::UsageText().c_str());
       return ExitUsage;
     case core::CommandLine::Action::Edit:
+    case core::CommandLine::Action::Read:
       break;
+  }
+
+  if (line.Do == core::CommandLine::Action::Read) {
+    const std::string& name = *line.File;
+    files::Loaded loaded = files::LoadSequence(name);
+    std::error_code error;
+    if (loaded.Ok() && !std::filesystem::exists(name, error))
+      loaded.Error = std::make_error_code(std::errc::no_such_file_or_directory).message();
+    if (!loaded.Ok()) {
+      std::fprintf(stderr, "nucleopad: %s: %s\n", core::Shown(name).c_str(), loaded.Error.c_str());
+      return ExitUsage;
+    }
+    const auto count = static_cast<std::int32_t>(loaded.Cells.size());
+    if (count > 0 && line.Read.From > count) {
+      std::fprintf(stderr, "nucleopad: --from %d: %s has %d bases\n", static_cast<int>(line.Read.From),
+                   core::Shown(name).c_str(), static_cast<int>(count));
+      return ExitUsage;
+    }
+    return ReadOnTerminal(loaded.Cells, line.Read);
   }
 
   std::optional<files::OpenedFile> file;

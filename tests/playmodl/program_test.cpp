@@ -131,6 +131,18 @@ TEST_F(Program, PunctuationDigitsAndCodePageCharactersAreSpoken) {
   }
 }
 
+// A position, when a sequence is read back: "eleven", one word, longer than "one".
+TEST_F(Program, AWholeNumberIsSpokenAsANumber) {
+  const Wav one = Speak(100, 25, "1");
+  const Wav eleven = Speak(100, 25, "11");
+  const Wav big = Speak(100, 25, "10000");
+  EXPECT_GT(Measure(eleven).Rms, 1000);
+  EXPECT_GT(Measure(eleven).Ms, Measure(one).Ms);
+  EXPECT_GT(Measure(big).Ms, Measure(eleven).Ms);
+  EXPECT_LT(Measure(eleven).Ms, 700);  // a number, not its digits one by one
+  EXPECT_EQ(eleven.Samples, Speak(100, 25, "11").Samples);
+}
+
 TEST_F(Program, TheSameRequestGivesTheSameSamples) {
   EXPECT_EQ(Speak(37, 99, "T").Samples, Speak({"/V", "37", "/R$63", "/S", "T"}).Samples);
 }

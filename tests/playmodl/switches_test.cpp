@@ -60,7 +60,7 @@ struct SwitchCase {
 };
 
 bool Same(const Request& a, const Request& b) {
-  return a.Volume == b.Volume && a.Speed == b.Speed && a.Character == b.Character;
+  return a.Volume == b.Volume && a.Speed == b.Speed && a.Character == b.Character && a.Number == b.Number;
 }
 
 std::string Joined(const std::vector<std::string_view>& words) {
@@ -83,8 +83,14 @@ TEST(ParseSwitches, ReadsTheFormsTheEditorSends) {
       {{"/V100", "/R25", "/S", "\x82"}, Request{100, 25, 0x82}},  // é as its code page byte
       {{"/V100", "/R25", "/S", ";"}, Request{100, 25, ';'}},
       {{"/V", "   50", "/R25", "/S", "A"}, Request{50, 25, 'A'}},
+      {{"/V100", "/R25", "/S", "11"}, Request{100, 25, '0', 11}},        // a position, read back
+      {{"/V100", "/R25", "/S", "10000"}, Request{100, 25, '0', 10000}},
+      {{"/V100", "/R25", "/S", "7"}, Request{100, 25, '7'}},             // one digit is a character
 
       {{}, std::nullopt},
+      {{"/V100", "/R25", "/S", "123456"}, std::nullopt},
+      {{"/V100", "/R25", "/S", "1x"}, std::nullopt},
+      {{"/V100", "/R25", "/S", "-12"}, std::nullopt},
       {{"/V0", "/R25", "/S", "A"}, std::nullopt},
       {{"/V101", "/R25", "/S", "A"}, std::nullopt},
       {{"/V-1", "/R25", "/S", "A"}, std::nullopt},

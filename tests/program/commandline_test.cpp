@@ -198,7 +198,10 @@ TEST_P(Refused, OneLineExitTwoTerminalUntouched) {
   EXPECT_EQ(folder.Names(), names);  // nothing written
 }
 
-const std::string Usage = "Usage: nucleopad [--help] [--version] [--] [FILE]\nTry \"nucleopad --help\" for more.\n";
+const std::string Usage =
+    "Usage: nucleopad [--help] [--version] [--] [FILE]\n"
+    "       nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE\n"
+    "Try \"nucleopad --help\" for more.\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Refused,
@@ -221,7 +224,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"ANameWithALineBreakStaysOnOneLine", {"bad\nname"}, "bad\nname", "\x01",
                 "nucleopad: bad\\x0Aname: line 1, column 1: a control character (byte 1)\n"},
         Refusal{"ASecondRecord", {"two.fa"}, "two.fa", ">one\nACGT\n>two\nGGCC\n",
-                "nucleopad: two.fa: line 3: a second \">\" record; a file holds one sequence\n"}),
+                "nucleopad: two.fa: line 3: a second \">\" record; a file holds one sequence\n"},
+        Refusal{"ReadABadFile", {"--read", "seq.txt"}, "seq.txt", "ACGT\x1a\r\n",
+                "nucleopad: seq.txt: line 1, column 5: a Ctrl-Z before the end of the file\n"},
+        Refusal{"ReadAMissingFile", {"--read", "none.txt"}, "", "", "nucleopad: none.txt: No such file or directory\n"},
+        Refusal{"ReadFromPastTheEnd", {"--read", "--from", "5", "seq.txt"}, "seq.txt", "ACGT",
+                "nucleopad: --from 5: seq.txt has 4 bases\n"},
+        Refusal{"ReadInGroupsTooLarge", {"--read", "--group=61", "seq.txt"}, "seq.txt", "ACGT",
+                "nucleopad: --group must be 1 to 60, not \"61\"\n" + Usage}),
     [](const ::testing::TestParamInfo<Refusal>& param) { return std::string(param.param.Name); });
 
 // The check above can fail: a file it opens has the editor draw on the

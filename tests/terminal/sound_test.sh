@@ -75,4 +75,20 @@ cat "$root/tick-bursts"
 tt_check "one tone per tick" eval '[ "$(wc -l <"$root/tick-bursts")" = 2 ]'
 tt_check "each about 25 ms of 500 Hz" \
   eval 'awk "\$2 < 18 || \$2 > 40 || \$3 < 450 || \$3 > 550 {bad = 1} END {exit bad}" "$root/tick-bursts"'
+
+# A saved sequence read back in groups of one: each group its position and
+# its base, run together, then the pause between groups.
+printf '>acgt\r\n    1 A\r\n    2 C\r\n    3 G\r\n    4 T\r\n    5  \r\n' >"$root/acgt.txt"
+parec --device=nucleopad_test.monitor --format=s16le --channels=1 --rate=$rate --raw >"$root/read.raw" &
+recorder_pid=$!
+sleep 0.5
+tt_start env PATH="$NUCLEOPAD_BUILD:/usr/bin:/bin" HOME="$HOME" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
+  PULSE_SERVER="$PULSE_SERVER" PULSE_CLIENTCONFIG="$PULSE_CLIENTCONFIG" "$editor" --read --group 1 "$root/acgt.txt"
+tt_check "read back to the end with 0" eval '[ "$(tt_exit_code 20)" = 0 ]'
+sleep 0.3
+kill "$recorder_pid"; wait "$recorder_pid" 2>/dev/null; recorder_pid=""
+"$NUCLEOPAD_BUILD/tests/terminal/soundbursts" "$root/read.raw" "$rate" 150 >"$root/read-bursts"
+cat "$root/read-bursts"
+tt_check "one burst of sound per group" eval '[ "$(wc -l <"$root/read-bursts")" = 4 ]'
+tt_check "each a position and a base" eval 'awk "\$2 < 250 || \$2 > 1500 {bad = 1} END {exit bad}" "$root/read-bursts"'
 tt_done

@@ -70,7 +70,62 @@ TEST(CommandLineTexts, HelpVersionAndUsage) {
   for (const char* key : {"Alt-O", "Alt-F", "Alt-S", "Alt-R", "Esc", "arrows", "--help", "--version"})
     EXPECT_NE(core::HelpText().find(key), std::string::npos) << key;
   EXPECT_EQ(core::UsageText(), "Usage: nucleopad [--help] [--version] [--] [FILE]\n"
+                               "       nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE\n"
                                "Try \"nucleopad --help\" for more.\n");
+  for (const char* option : {"--read", "--from", "--group", "--speed", "--volume", "Space", "Right"})
+    EXPECT_NE(core::HelpText().find(option), std::string::npos) << option;
 }
+
+// --read and its options: the options as read, or the one-line error.
+struct ReadCase {
+  const char* Name;
+  std::vector<std::string_view> Words;
+  readback::ReadOptions Options;
+  std::string Error;  // empty: the words are right
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.Name; }
+
+class ReadLine : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadLine, Means) {
+  const ReadCase& c = GetParam();
+  const core::CommandLine line = core::ParseCommandLine(c.Words);
+  EXPECT_EQ(line.Error, c.Error);
+  if (!c.Error.empty()) {
+    EXPECT_EQ(line.Do, Action::Usage);
+    return;
+  }
+  EXPECT_EQ(line.Do, Action::Read);
+  EXPECT_EQ(line.File.value_or(""), "seq.txt");
+  EXPECT_EQ(line.Read.From, c.Options.From);
+  EXPECT_EQ(line.Read.Group, c.Options.Group);
+  EXPECT_EQ(line.Read.SpeedText, c.Options.SpeedText);
+  EXPECT_EQ(line.Read.VolumeText, c.Options.VolumeText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ReadLine,
+    ::testing::Values(
+        ReadCase{"Defaults", {"--read", "seq.txt"}, {}, ""},
+        ReadCase{"FileFirst", {"seq.txt", "--read"}, {}, ""},
+        ReadCase{"EveryOption", {"--read", "--from", "12", "--group", "1", "--speed", "255", "--volume", "7", "seq.txt"},
+                 {.From = 12, .Group = 1, .SpeedText = "255", .VolumeText = "7"}, ""},
+        ReadCase{"ValuesAfterAnEqualsSign", {"--read", "--group=60", "--speed=$ff", "seq.txt"},
+                 {.Group = 60, .SpeedText = "$ff"}, ""},
+        ReadCase{"AVolumeAsTheDialogTakesIt", {"--read", "--volume", " 50", "seq.txt"}, {.VolumeText = " 50"}, ""},
+        ReadCase{"GroupTooLarge", {"--read", "--group", "61", "seq.txt"}, {}, "--group must be 1 to 60, not \"61\""},
+        ReadCase{"GroupZero", {"--read", "--group=0", "seq.txt"}, {}, "--group must be 1 to 60, not \"0\""},
+        ReadCase{"SpeedNotANumber", {"--read", "--speed", "fast", "seq.txt"}, {},
+                 "--speed must be 1 to 255, not \"fast\""},
+        ReadCase{"VolumeTooLoud", {"--read", "--volume", "101", "seq.txt"}, {},
+                 "--volume must be 1 to 100, not \"101\""},
+        ReadCase{"FromBeforeTheFirst", {"--read", "--from", "0", "seq.txt"}, {},
+                 "--from must be 1 to 10000, not \"0\""},
+        ReadCase{"AValueMissing", {"--read", "seq.txt", "--from"}, {}, "--from needs a value"},
+        ReadCase{"NoFile", {"--read"}, {}, "--read needs the file to read"},
+        ReadCase{"OptionsWithoutRead", {"--group", "5", "seq.txt"}, {},
+                 "--from, --group, --speed and --volume go with --read"}),
+    [](const ::testing::TestParamInfo<ReadCase>& param) { return std::string(param.param.Name); });
 
 }  // namespace

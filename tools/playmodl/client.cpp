@@ -50,7 +50,8 @@ constexpr const char* Usage =
     "Usage: PLAYMODL /V<volume> /R<speed> /S <character>\n"
     "       PLAYMODL --prepare [/V<volume>] [/R<speed>]\n"
     "Speaks the character at the volume (1 to 100) and speed (1 to 255, larger is\n"
-    "faster), and ends when it has been heard.\n"
+    "faster), and ends when it has been heard. A whole number of two to five\n"
+    "digits after /S is spoken as a number (a position: \"eleven\").\n"
     "\n"
     "  --prepare  makes the speech server ready (started, the sound device open, the\n"
     "             four bases made at the volume and speed, 100 and 25 unless given)\n"
@@ -155,6 +156,7 @@ Outcome Speak(int fd, const playmodl::Request& request) {
   m.A = request.Volume;
   m.B = request.Speed;
   m.C = request.Character;
+  m.D = request.Number;
   Message answer;
   if (!link::Send(fd, m)) return Outcome::Alone;
   if (link::Receive(fd, answer, Clock::now() + StartPlaying) != link::Received::Message ||

@@ -78,6 +78,11 @@ struct Client {
 // A sound as played: the character as spoken, the speed, the volume.
 using SoundKey = std::tuple<std::string, int, int>;
 
+// What a sound is kept by: the character's text, or "#" and the number.
+std::string KeyText(const Request& r) {
+  return r.Number >= 0 ? "#" + std::to_string(r.Number) : SpokenText(r.Character);
+}
+
 class Server {
  public:
   explicit Server(int lockFd) : lockFd_(lockFd), idle_(IdleLimit()) {}
@@ -253,9 +258,9 @@ void Server::Handle(int fd, Client& client, const Message& m) {
   }
   switch (m.What) {
     case Kind::Speak: {
-      Request r{m.A, m.B, static_cast<std::uint8_t>(m.C)};
+      Request r{m.A, m.B, static_cast<std::uint8_t>(m.C), m.D};
       if (r.Volume < MinVolume || r.Volume > MaxVolume || r.Speed < MinSpeed || r.Speed > MaxSpeed || m.C < 0 ||
-          m.C > 255) {
+          m.C > 255 || m.D < -1 || m.D > MaxNumber) {
         Reply(fd, Kind::NoDevice, 0, "a request out of range");
         Drop(fd);
         return;
@@ -296,11 +301,11 @@ void Server::Handle(int fd, Client& client, const Message& m) {
 }
 
 const std::vector<std::int16_t>& Server::SoundOf(const Request& r) {
-  SoundKey key{SpokenText(r.Character), r.Speed, r.Volume};
+  SoundKey key{KeyText(r), r.Speed, r.Volume};
   auto it = sounds_.find(key);
   if (it != sounds_.end()) return it->second;
   if (sounds_.size() >= MostSounds) sounds_.clear();
-  std::vector<std::int16_t> samples = speaker_->Speak(r.Character, EspeakRate(r.Speed)).value_or(std::vector<std::int16_t>{});
+  std::vector<std::int16_t> samples = speaker_->Speak(r.Character, EspeakRate(r.Speed), r.Number).value_or(std::vector<std::int16_t>{});
   const SampleRange range = AudibleRange(samples, rate_);
   std::vector<std::int16_t> sound(samples.begin() + static_cast<std::ptrdiff_t>(range.Begin),
                                   samples.begin() + static_cast<std::ptrdiff_t>(range.End));
@@ -313,7 +318,7 @@ const std::vector<std::int16_t>& Server::SoundOf(const Request& r) {
 void Server::Ahead(int volume, int speed) {
   for (char base : {'A', 'C', 'G', 'T'}) {
     const Request r{volume, speed, static_cast<std::uint8_t>(base)};
-    if (!sounds_.contains(SoundKey{SpokenText(r.Character), speed, volume})) ahead_.push_back(r);
+    if (!sounds_.contains(SoundKey{KeyText(r), speed, volume})) ahead_.push_back(r);
   }
 }
 

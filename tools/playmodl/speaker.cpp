@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     Speaker speaker;
     if (speaker.Error().empty()) {
       sampleRate = speaker.SampleRate();
-      samples = speaker.Speak(request.Character, EspeakRate(request.Speed));
+      samples = speaker.Speak(request.Character, EspeakRate(request.Speed), request.Number);
     } else {
       Complain(speaker.Error());
       status = 1;

@@ -105,11 +105,18 @@ Speaker::~Speaker() {
   if (started_) espeak_ng_Terminate();
 }
 
-std::vector<std::int16_t> Speaker::Speak(std::uint8_t code, int rate) {
+std::vector<std::int16_t> Speaker::Speak(std::uint8_t code, int rate, std::int32_t number) {
   std::vector<std::int16_t> samples;
   if (!error_.empty()) return samples;
   target = &samples;
   espeak_ng_SetParameter(espeakRATE, rate, 0);
+  if (number >= 0) {
+    // Digits alone: read as the number they make.
+    const std::string digits = std::to_string(number);
+    espeak_ng_Synthesize(digits.c_str(), digits.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+    target = nullptr;
+    return samples;
+  }
   // A single character given as a key name is spoken by its name, punctuation
   // included, and is never read as markup.
   espeak_ng_SpeakKeyName(SpokenText(code).c_str());

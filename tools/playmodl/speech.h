@@ -27,8 +27,9 @@ class Speaker {
 
   // The character spoken by its name at the rate in words a minute, silence
   // and all. A character espeak-ng has no name for is spoken as "symbol" and
-  // its Unicode digits, the way espeak-ng speaks other unnamed symbols.
-  std::vector<std::int16_t> Speak(std::uint8_t code, int rate);
+  // its Unicode digits, the way espeak-ng speaks other unnamed symbols. With
+  // a number of 0 or more, that number is spoken ("eleven") instead.
+  std::vector<std::int16_t> Speak(std::uint8_t code, int rate, std::int32_t number = -1);
 
  private:
   std::string error_;

@@ -45,6 +45,7 @@ ParsedSwitches ParseSwitches(std::span<const std::string_view> words) {
   std::optional<int> volume;
   std::optional<int> speed;
   std::optional<std::uint8_t> character;
+  std::int32_t spokenNumber = -1;
 
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string_view word = words[i];
@@ -57,8 +58,15 @@ ParsedSwitches ParseSwitches(std::span<const std::string_view> words) {
       if (character) return Fail("/S given twice");
       if (i + 1 == words.size()) return Fail("/S without a character");
       const std::string_view ch = words[++i];
-      if (ch.size() != 1) return Fail("the character after /S must be one byte, not \"" + Shown(ch) + "\"");
-      character = static_cast<std::uint8_t>(ch[0]);
+      if (ch.size() == 1) {
+        character = static_cast<std::uint8_t>(ch[0]);
+      } else if (ch.size() >= 2 && ch.size() <= MaxNumberDigits && ch.find_first_not_of("0123456789") == std::string_view::npos) {
+        character = '0';
+        spokenNumber = 0;
+        for (char d : ch) spokenNumber = spokenNumber * 10 + (d - '0');
+      } else {
+        return Fail("the word after /S must be one character or a whole number, not \"" + Shown(ch) + "\"");
+      }
       continue;
     }
 
@@ -84,7 +92,7 @@ ParsedSwitches ParseSwitches(std::span<const std::string_view> words) {
   if (!volume) return Fail("missing /V<volume>");
   if (!speed) return Fail("missing /R<speed>");
   if (!character) return Fail("missing /S <character>");
-  return {Request{*volume, *speed, *character}, {}};
+  return {Request{*volume, *speed, *character, spokenNumber}, {}};
 }
 
 }  // namespace playmodl

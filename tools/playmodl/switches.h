@@ -13,6 +13,8 @@ inline constexpr int MinVolume = 1;
 inline constexpr int MaxVolume = 100;
 inline constexpr int MinSpeed = 1;
 inline constexpr int MaxSpeed = 255;
+inline constexpr std::size_t MaxNumberDigits = 5;
+inline constexpr std::int32_t MaxNumber = 99999;
 
 // A number as the editor's options dialog reads it, so that whatever the dialog
 // accepted reads the same here: leading blanks, an optional sign, "$" for
@@ -24,6 +26,7 @@ struct Request {
   int Volume = 0;              // 1 to 100
   int Speed = 0;               // 1 to 255
   std::uint8_t Character = 0;  // a code page 437 byte
+  std::int32_t Number = -1;    // 0 or more: a whole number, spoken as one, in place of the character
 };
 
 struct ParsedSwitches {
@@ -33,7 +36,8 @@ struct ParsedSwitches {
 
 // The words after the program name. /V and /R take their value glued on or as
 // the next word (a value typed with a leading blank arrives as its own word);
-// /S is followed by the character as a word of exactly one byte. Each switch
+// /S is followed by the character as a word of exactly one byte, or by a
+// whole number of two to five digits, spoken as a number (a position). Each switch
 // appears once, the letter in either case, in any order.
 ParsedSwitches ParseSwitches(std::span<const std::string_view> words);
 

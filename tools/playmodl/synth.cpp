@@ -67,11 +67,11 @@ void Answer(int fd, const std::string& error, int rate, const std::vector<std::i
   Speaker speaker;
   Answer(fd, speaker.Error(), speaker.SampleRate(), {});
   if (!speaker.Error().empty()) _exit(1);
-  std::array<std::int32_t, 2> request{};
+  std::array<std::int32_t, 3> request{};
   while (ReadAll(fd, request.data(), sizeof(request))) {
     const pid_t child = fork();
     if (child == 0) {
-      Answer(fd, {}, speaker.SampleRate(), speaker.Speak(static_cast<std::uint8_t>(request[0]), request[1]));
+      Answer(fd, {}, speaker.SampleRate(), speaker.Speak(static_cast<std::uint8_t>(request[0]), request[1], request[2]));
       _exit(0);
     }
     if (child < 0) {
@@ -143,9 +143,9 @@ int SpeechMaker::SampleRate() {
   return sampleRate_;
 }
 
-std::optional<std::vector<std::int16_t>> SpeechMaker::Speak(std::uint8_t code, int rate) {
+std::optional<std::vector<std::int16_t>> SpeechMaker::Speak(std::uint8_t code, int rate, std::int32_t number) {
   if (!Started()) return std::nullopt;
-  const std::array<std::int32_t, 2> request{code, rate};
+  const std::array<std::int32_t, 3> request{code, rate, number};
   Header h;
   if (!WriteAll(fd_, request.data(), sizeof(request)) || !ReadAll(fd_, &h, sizeof(h))) return std::nullopt;
   if (h.Ok != 1) {

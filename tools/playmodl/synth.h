@@ -26,9 +26,9 @@ class SpeechMaker {
   // Waits for espeak-ng to have started; empty when it has, else why not.
   const std::string& Error();
   int SampleRate();
-  // The character at the rate, as Speaker::Speak makes it in a fresh process;
-  // nothing when it could not be made.
-  std::optional<std::vector<std::int16_t>> Speak(std::uint8_t code, int rate);
+  // The character (or the number, when 0 or more) at the rate, as
+  // Speaker::Speak makes it in a fresh process; nothing when it could not be made.
+  std::optional<std::vector<std::int16_t>> Speak(std::uint8_t code, int rate, std::int32_t number = -1);
 
  private:
   bool Started();

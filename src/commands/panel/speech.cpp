@@ -10,9 +10,11 @@
 
 namespace panel {
 
-std::string SpeechCommand(std::uint8_t ch) {
+std::string SpeechCommand(std::uint8_t ch) { return SpeechCommandFor(std::string(1, static_cast<char>(ch))); }
+
+std::string SpeechCommandFor(std::string_view word) {
   std::string command = "PLAYMODL    /V" + core::VolumeText + " /R" + core::SpeedText + " /S ";
-  command += static_cast<char>(ch);
+  command += word;
   return command.substr(0, SpeechCommandCapacity);
 }
 

@@ -1,0 +1,36 @@
+// Reading a saved sequence aloud, to check it against its source: in groups
+// aligned as the file's lines would be, each group's first position spoken
+// before its bases, every base through the speech program as the editor
+// speaks a typed one, with a short pause after each group. The terminal
+// shows each group as a SelfForm line with the base being spoken marked.
+//
+// Keys act after the base being spoken: Space pauses and resumes; Left or
+// Backspace goes back to the start of the group (at its start: to the group
+// before); Right skips to the next group; q, Esc or Ctrl-C stops.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "pc/lineconsole.h"
+
+namespace readback {
+
+inline constexpr int GroupPauseMs = 400;  // after each group
+inline constexpr int BlankPauseMs = 250;  // a blank cell (and < > |, which are never spoken)
+inline constexpr int MaxGroup = 60;
+
+struct ReadOptions {
+  std::int32_t From = 1;         // the first base read
+  std::int32_t Group = 10;       // bases per group, 1 to MaxGroup
+  std::string SpeedText = "25";  // as PLAYMODL is to receive them
+  std::string VolumeText = "100";
+};
+
+// Reads the cells aloud on the console; returns the exit code: 0 when read
+// to the end or stopped, 1 when the speech program cannot be run at all.
+// Options are taken as valid (From within the cells, Group in range).
+int ReadAloud(std::string_view cells, const ReadOptions& options, pc::LineConsole& console);
+
+}  // namespace readback

@@ -1,0 +1,103 @@
+#include "platform/keyinput.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/process.h"
+#include "platform/signals.h"
+
+namespace platform {
+
+namespace {
+
+pc::Millis FromEnvironment(const char* name, pc::Millis fallback, pc::Millis low, pc::Millis high) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return fallback;
+  char* end = nullptr;
+  const long ms = std::strtol(value, &end, 10);
+  return *end == '\0' && ms >= low && ms <= high ? ms : fallback;
+}
+
+constexpr pc::Millis ChildLimit = 10000;
+
+}  // namespace
+
+pc::Millis Now() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void KeyInput::Open(int tty, bool utf8) {
+  tty_ = tty;
+  gone_ = false;
+  decoder_ = pc::KeyDecoder(pc::KeyDecoder::Config{.Utf8 = utf8, .EscDelay = FromEnvironment("ESCDELAY", 25, 0, 10000)});
+}
+
+short KeyInput::Wait(int fd, pc::Millis timeout) {
+  std::array<pollfd, 3> fds{};
+  nfds_t count = 0;
+  fds[count++] = {signals::WakeFd(), POLLIN, 0};
+  const nfds_t fdAt = count;
+  if (fd >= 0) fds[count++] = {fd, POLLIN, 0};
+  const nfds_t ttyAt = count;
+  if (tty_ >= 0 && !gone_ && !decoder_.Full()) fds[count++] = {tty_, POLLIN, 0};
+  const int ms = timeout < 0 ? -1 : static_cast<int>(std::min<pc::Millis>(timeout, INT_MAX));
+  if (poll(fds.data(), count, ms) <= 0) return 0;  // EINTR: the signal pipe has the news
+  if (ttyAt < count && fds[ttyAt].revents != 0) Read();
+  return fd >= 0 ? fds[fdAt].revents : 0;
+}
+
+// As much as the terminal's own buffer can hold, so a paste takes few reads.
+void KeyInput::Read() {
+  std::array<std::uint8_t, 4096> buffer;
+  const ssize_t n = ::read(tty_, buffer.data(), buffer.size());
+  if (n > 0) {
+    decoder_.Feed(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)), Now());
+    return;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  gone_ = true;
+}
+
+void KeyInput::ReadReady() {
+  if (tty_ < 0) return;
+  // A few reads empty the terminal's buffer; a paste still streaming in is
+  // not followed to its end.
+  pollfd tty{tty_, POLLIN, 0};
+  for (int reads = 0; reads < 16 && !gone_ && poll(&tty, 1, 0) > 0 && (tty.revents & POLLIN) != 0; ++reads) Read();
+}
+
+std::optional<pc::PcKey> KeyInput::Next() {
+  decoder_.Expire(Now());
+  return decoder_.Next();
+}
+
+bool RunToEnd(const std::vector<std::string>& argv, const std::function<void()>& service,
+              const std::function<void(int, pc::Millis)>& wait) {
+  std::optional<ChildProcess> child = ChildProcess::Start(argv);
+  if (!child) return false;
+  // A child that never ends (a hung sound server) is ended at the limit.
+  // An exception from a wait (the session ending) ends and reaps it too.
+  const pc::Millis limit = Now() + FromEnvironment("NUCLEOPAD_CHILD_LIMIT_MS", ChildLimit, 1, ChildLimit);
+  while (!child->Ended()) {
+    service();
+    const pc::Millis left = limit - Now();
+    if (left <= 0) {
+      child->Stop();
+      break;
+    }
+    // Without a descriptor for the child's end, a look every 10 ms.
+    const int fd = child->EndFd();
+    wait(fd, fd >= 0 ? left : std::min<pc::Millis>(left, 10));
+  }
+  return true;
+}
+
+}  // namespace platform

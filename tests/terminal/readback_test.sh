@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# A saved sequence read aloud in a real terminal: what a stand-in PLAYMODL
+# beside the editor is asked to say, the lines shown, the keys acting after
+# the base being spoken, the terminal given back, and the refusals.
+set -u
+. "$(dirname "$0")/lib.sh"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"; tt_cleanup' EXIT
+cd "$scratch"
+mkdir speaks none
+log="$scratch/said"
+# Each run notes what it says, then takes half a second to say it.
+printf '#!/bin/sh\necho "$*" >>"%s"\nsleep 0.5\n' "$log" >speaks/PLAYMODL
+chmod +x speaks/PLAYMODL
+editor=$(tt_editor_in "$scratch/speaks")
+printf '>seq.txt\r\n    1 ACGTACGTAC\r\n   11 GGGGGCCCCC\r\n   21 TTTTT \r\n' >seq.txt
+
+said() { sed 's/^\/V[^ ]* \/R[^ ]* \/S //' "$log" | tr '\n' ' '; }
+runs() { [ -f "$log" ] && wc -l <"$log" || echo 0; }
+wait_runs() {  # until at least $1 runs have started
+  local i=0
+  while [ "$(runs)" -lt "$1" ]; do i=$((i + 1)); [ $i -gt 200 ] && return 1; sleep 0.05; done
+}
+
+# To the end, in groups of 4, quicker and quieter: every position, then its bases.
+: >"$log"
+tt_start env PATH=/usr/bin:/bin "$editor" --read --group 4 --speed 200 --volume 9 seq.txt
+code=$(tt_exit_code 40)
+tt_check "read to the end: exit 0" [ "$code" = 0 ]
+tt_check "the switches as the editor gives them" eval '[ "$(head -1 "$log")" = "/V9 /R200 /S 1" ]'
+tt_check "each group's position, then its bases" eval \
+  '[ "$(said)" = "1 A C G T 5 A C G T 9 A C G G 13 G G G C 17 C C C C 21 T T T T 25 T " ]'
+tt_check "each group as a SelfForm line" eval 'tt_screen | grep -qx "   13 GGGC"'
+tt_check "the last position heard" tt_has "Last position heard: 25"
+tt_check "the terminal given back cooked" tt_exited_cooked
+
+# Keys act once the base being spoken has been said: Right to the next group,
+# Space pauses and resumes, q stops.
+: >"$log"
+tt_start env PATH=/usr/bin:/bin "$editor" --read seq.txt
+tt_check "started" wait_runs 3            # "1", A, and C being said
+tt_keys Right
+tt_check "went on" wait_runs 5
+tt_check "Right: the next group after the base being said" eval '[ "$(said)" = "1 A C 11 G " ]'
+tt_keys Space
+sleep 1.5
+tt_check "Space: paused after the base being said" eval '[ "$(said)" = "1 A C 11 G " ]'
+tt_check "shown paused" tt_has "(paused)"
+tt_keys Space
+tt_check "Space again: on it goes" wait_runs 8
+tt_keys q
+code=$(tt_exit_code 10)
+tt_check "q stops after the base being said, exit 0" eval '[ "$code" = 0 ] && [ "$(runs)" -le 9 ]'
+tt_check "the last position heard then" eval 'tt_screen | grep -qE "Last position heard: 1[45]"'
+tt_check "stopped, the terminal given back" tt_exited_cooked
+
+# No speech program at all: exit 1, said on standard error.
+tt_start env PATH=/usr/bin:/bin sh -c "'$(tt_editor_in "$scratch/none")' --read seq.txt 2>'$scratch/err'"
+code=$(tt_exit_code 10)
+tt_check "without a speech program: exit 1" [ "$code" = 1 ]
+tt_check "and why" grep -qx "nucleopad: cannot run the speech program PLAYMODL" "$scratch/err"
+
+# Refusals, before the terminal is touched.
+"$editor" --read --from 26 seq.txt 2>err </dev/null
+tt_check "--from past the end: exit 2" [ $? = 2 ]
+tt_check "  and why" grep -qx "nucleopad: --from 26: seq.txt has 25 bases" err
+printf 'AC\001GT\n' >bad.txt
+"$editor" --read bad.txt 2>err </dev/null
+tt_check "a bad file: exit 2" [ $? = 2 ]
+"$editor" --read missing.txt 2>err </dev/null
+tt_check "a missing file: exit 2" [ $? = 2 ]
+tt_check "  and why" grep -qx "nucleopad: missing.txt: No such file or directory" err
+tt_done
