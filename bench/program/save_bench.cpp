@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
                                 ? files::SelfForm(core::SeqBuffer, core::EndPos, width, name)
                                 : files::PureForm(core::SeqBuffer, core::EndPos, width);
         auto t1 = Clock::now();
-        if (!files::WriteWholeFile(name, bytes, files::WriteMode::Replace).Ok()) return 1;
+        if (!platform::WriteWholeFile(name, bytes, platform::WriteMode::Replace).Ok()) return 1;
         auto t2 = Clock::now();
         size = bytes.size();
         make.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());

@@ -39,7 +39,7 @@
 
 #include "platform/signals.h"
 
-namespace files {
+namespace platform {
 
 namespace {
 
@@ -467,4 +467,4 @@ WriteOutcome WriteWholeFile(const std::string& name, std::string_view bytes, Wri
   return WriteResolved(save);
 }
 
-}  // namespace files
+}  // namespace platform

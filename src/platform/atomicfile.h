@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace files {
+namespace platform {
 
 enum class WriteMode {
   // An existing regular file is replaced by a new one renamed over it once
@@ -46,4 +46,4 @@ WriteOutcome WriteWholeFile(const std::string& name, std::string_view bytes, Wri
 // given its mode and put in the target's place.
 void SetBeforeReplace(std::function<void()> hook);
 
-}  // namespace files
+}  // namespace platform

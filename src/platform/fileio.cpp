@@ -7,7 +7,7 @@
 #include <array>
 #include <cerrno>
 
-namespace files {
+namespace platform {
 
 namespace {
 
@@ -87,4 +87,4 @@ WriteOutcome WritePrivateFile(const std::string& name, std::string_view bytes) {
   return outcome;
 }
 
-}  // namespace files
+}  // namespace platform

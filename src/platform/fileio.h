@@ -9,7 +9,7 @@
 
 #include "platform/atomicfile.h"
 
-namespace files {
+namespace platform {
 
 // Reads a file from its start and hands its bytes to take in pieces as they
 // come; take returns false to stop early. 0 when the file has been read (or
@@ -26,4 +26,4 @@ int MakePrivateFolders(const std::string& path);
 // readable and writable by the user alone (0600), at no moment more open.
 WriteOutcome WritePrivateFile(const std::string& name, std::string_view bytes);
 
-}  // namespace files
+}  // namespace platform

@@ -481,7 +481,7 @@ TEST_P(FailedSave, LosesNothingAndARetryWrites) {
   if (target.empty()) GTEST_SKIP() << "this sandbox refuses to mount a tmpfs, or to act as another user";
   std::string before = c.Untouched ? ReadAll(c.Untouched) : "";
 
-  EXPECT_EQ(files::WriteWholeFile(target, "x", files::WriteMode::Replace).Errno, c.Errno);
+  EXPECT_EQ(platform::WriteWholeFile(target, "x", platform::WriteMode::Replace).Errno, c.Errno);
 
   // Save and quit, stopped at the message.
   harness::Run run;
@@ -588,12 +588,12 @@ TEST(FailedSave, ShowsWhyBelowTheName) {
 
 TEST(Writer, CreateNewNeverTouchesWhatExists) {
   Scratch scratch;
-  EXPECT_TRUE(files::WriteWholeFile("new.txt", "abc", files::WriteMode::CreateNew).Ok());
+  EXPECT_TRUE(platform::WriteWholeFile("new.txt", "abc", platform::WriteMode::CreateNew).Ok());
   EXPECT_EQ(ReadAll("new.txt"), "abc");
-  EXPECT_EQ(files::WriteWholeFile("new.txt", "xyz", files::WriteMode::CreateNew).Errno, EEXIST);
+  EXPECT_EQ(platform::WriteWholeFile("new.txt", "xyz", platform::WriteMode::CreateNew).Errno, EEXIST);
   EXPECT_EQ(ReadAll("new.txt"), "abc");
   fs::create_symlink("nowhere.txt", "dangling");
-  EXPECT_EQ(files::WriteWholeFile("dangling", "xyz", files::WriteMode::CreateNew).Errno, EEXIST);
+  EXPECT_EQ(platform::WriteWholeFile("dangling", "xyz", platform::WriteMode::CreateNew).Errno, EEXIST);
   EXPECT_FALSE(fs::exists("nowhere.txt"));
   EXPECT_EQ(scratch.Names(), (std::vector<std::string>{"dangling", "new.txt"}));
 }
@@ -601,7 +601,7 @@ TEST(Writer, CreateNewNeverTouchesWhatExists) {
 TEST(Writer, ANewFileGetsTheUsualPermissions) {
   Scratch scratch;
   mode_t old = ::umask(022);
-  EXPECT_TRUE(files::WriteWholeFile("new.txt", "abc", files::WriteMode::Replace).Ok());
+  EXPECT_TRUE(platform::WriteWholeFile("new.txt", "abc", platform::WriteMode::Replace).Ok());
   ::umask(old);
   EXPECT_EQ(fs::status("new.txt").permissions(), static_cast<fs::perms>(0644));
 }
@@ -610,17 +610,17 @@ TEST(Writer, ANewFileGetsTheUsualPermissions) {
 // instead of hanging the editor, and stays a pipe.
 TEST(Writer, DevicesAndPipesAreWrittenInPlace) {
   Scratch scratch;
-  EXPECT_TRUE(files::WriteWholeFile("/dev/null", "abc", files::WriteMode::Replace).Ok());
+  EXPECT_TRUE(platform::WriteWholeFile("/dev/null", "abc", platform::WriteMode::Replace).Ok());
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   ASSERT_EQ(::mkfifo("pipe", 0644), 0);
-  EXPECT_EQ(files::WriteWholeFile("pipe", "abc", files::WriteMode::Replace).Errno, ENXIO);
+  EXPECT_EQ(platform::WriteWholeFile("pipe", "abc", platform::WriteMode::Replace).Errno, ENXIO);
   EXPECT_TRUE(fs::is_fifo("pipe"));
   EXPECT_EQ(scratch.Names(), std::vector<std::string>{"pipe"});
 }
 
 TEST(Writer, ReasonsAreTheSystemsOwn) {
-  EXPECT_EQ(files::WriteOutcome{ENOSPC}.Reason(), "No space left on device");
-  EXPECT_TRUE(files::WriteOutcome{}.Ok());
+  EXPECT_EQ(platform::WriteOutcome{ENOSPC}.Reason(), "No space left on device");
+  EXPECT_TRUE(platform::WriteOutcome{}.Ok());
 }
 
 // Only a name that exists is "taken": a failure of any other kind is not
@@ -628,10 +628,10 @@ TEST(Writer, ReasonsAreTheSystemsOwn) {
 TEST(Writer, CreateNewTellsATakenNameFromOtherFailures) {
   Scratch scratch;
   WriteAll("old.txt", "old");
-  files::WriteOutcome taken = files::WriteWholeFile("old.txt", "x", files::WriteMode::CreateNew);
+  platform::WriteOutcome taken = platform::WriteWholeFile("old.txt", "x", platform::WriteMode::CreateNew);
   EXPECT_EQ(taken.Errno, EEXIST);
   EXPECT_TRUE(taken.NameTaken);
-  files::WriteOutcome missing = files::WriteWholeFile("nowhere/new.txt", "x", files::WriteMode::CreateNew);
+  platform::WriteOutcome missing = platform::WriteWholeFile("nowhere/new.txt", "x", platform::WriteMode::CreateNew);
   EXPECT_EQ(missing.Errno, ENOENT);
   EXPECT_FALSE(missing.NameTaken);
 }
@@ -681,8 +681,8 @@ class EditorSignals {
 // The hook between the write of the temporary file and its rename, for one test.
 class BeforeReplace {
  public:
-  explicit BeforeReplace(std::function<void()> hook) { files::SetBeforeReplace(std::move(hook)); }
-  ~BeforeReplace() { files::SetBeforeReplace(nullptr); }
+  explicit BeforeReplace(std::function<void()> hook) { platform::SetBeforeReplace(std::move(hook)); }
+  ~BeforeReplace() { platform::SetBeforeReplace(nullptr); }
   BeforeReplace(const BeforeReplace&) = delete;
   BeforeReplace& operator=(const BeforeReplace&) = delete;
 };
@@ -727,7 +727,7 @@ int AsUser(const User& user, const std::function<int()>& fn) {
 }
 
 int Save(const std::string& name, const std::string& bytes) {
-  return files::WriteWholeFile(name, bytes, files::WriteMode::Replace).Errno;
+  return platform::WriteWholeFile(name, bytes, platform::WriteMode::Replace).Errno;
 }
 
 // ---- Pipes and limits ----------------------------------------------------------
@@ -782,7 +782,7 @@ TEST(Pipes, AReaderThatQuitsAfter100BytesFailsTheSave) {
   std::string got;
   std::thread reader([&] { got = fifo.ReadThenQuit(100); });
   const std::string bytes = Big(200000);  // more than the pipe holds
-  files::WriteOutcome outcome = files::WriteWholeFile("pipe", bytes, files::WriteMode::Replace);
+  platform::WriteOutcome outcome = platform::WriteWholeFile("pipe", bytes, platform::WriteMode::Replace);
   reader.join();
   EXPECT_EQ(outcome.Errno, EPIPE);
   EXPECT_EQ(outcome.Reason(), "Broken pipe");
@@ -799,12 +799,12 @@ TEST(Pipes, AReaderThatNeverReadsFailsTheSaveAfterTheStallLimit) {
   Fifo fifo("pipe");
   ASSERT_TRUE(fifo.Open());
   const Clock::time_point start = Clock::now();
-  files::WriteOutcome outcome = files::WriteWholeFile("pipe", Big(200000), files::WriteMode::Replace);
+  platform::WriteOutcome outcome = platform::WriteWholeFile("pipe", Big(200000), platform::WriteMode::Replace);
   const long long took = MsSince(start);
   EXPECT_EQ(outcome.Errno, ETIMEDOUT);
   EXPECT_EQ(outcome.Reason(), "Connection timed out");
-  EXPECT_GE(took, files::StallLimitMs);
-  EXPECT_LT(took, files::StallLimitMs + 20000);  // generous: only "not for good" matters
+  EXPECT_GE(took, platform::StallLimitMs);
+  EXPECT_LT(took, platform::StallLimitMs + 20000);  // generous: only "not for good" matters
   EXPECT_EQ(scratch.Names(), std::vector<std::string>{"pipe"});
 }
 
@@ -821,11 +821,11 @@ TEST(Pipes, ATerminatingSignalEndsTheWaitAndStaysPending) {
     ::kill(::getpid(), SIGTERM);
   });
   const Clock::time_point start = Clock::now();
-  files::WriteOutcome outcome = files::WriteWholeFile("pipe", Big(200000), files::WriteMode::Replace);
+  platform::WriteOutcome outcome = platform::WriteWholeFile("pipe", Big(200000), platform::WriteMode::Replace);
   const long long took = MsSince(start);
   sender.join();
   EXPECT_EQ(outcome.Errno, EINTR);
-  EXPECT_LT(took, files::StallLimitMs);
+  EXPECT_LT(took, platform::StallLimitMs);
   EXPECT_EQ(platform::signals::Take().Terminate, SIGTERM);
 }
 
@@ -836,10 +836,10 @@ TEST(Pipes, AFileSizeLimitFailsTheSaveAndKeepsTheOldFile) {
   EditorSignals signals;
   ASSERT_TRUE(signals.Installed());
   WriteAll("seq.txt", "the old sequence");
-  files::WriteOutcome outcome;
+  platform::WriteOutcome outcome;
   {
     FileSizeLimit limit(1024);
-    outcome = files::WriteWholeFile("seq.txt", Big(4096), files::WriteMode::Replace);
+    outcome = platform::WriteWholeFile("seq.txt", Big(4096), platform::WriteMode::Replace);
   }
   EXPECT_EQ(outcome.Errno, EFBIG);
   EXPECT_EQ(outcome.Reason(), "File too large");
@@ -885,7 +885,7 @@ TEST_P(LinkInAFolder, IsFollowedOnlyWhereTheKernelWouldFollowIt) {
   fs::create_symlink("../mine.txt", "shared/link");
   ASSERT_EQ(::lchown("shared/link", owner(c.LinkOwner).Uid, owner(c.LinkOwner).Gid), 0);
 
-  files::WriteOutcome outcome = files::WriteWholeFile("shared/link", "new text", files::WriteMode::Replace);
+  platform::WriteOutcome outcome = platform::WriteWholeFile("shared/link", "new text", platform::WriteMode::Replace);
   if (c.Followed) {
     EXPECT_EQ(outcome.Errno, 0);
     EXPECT_EQ(ReadAll("mine.txt"), "new text");
@@ -954,7 +954,7 @@ TEST_P(TargetSwapped, BetweenWriteAndRenameIsRefused) {
     ++swaps;
     c.Swap();
   });
-  files::WriteOutcome outcome = files::WriteWholeFile(c.Saved, "new text", files::WriteMode::Replace);
+  platform::WriteOutcome outcome = platform::WriteWholeFile(c.Saved, "new text", platform::WriteMode::Replace);
   EXPECT_EQ(swaps, 1);
   EXPECT_EQ(outcome.Errno, ESTALE);
   c.Check();
@@ -1237,7 +1237,7 @@ TEST(TemporaryFiles, HaveRandomNamesAndOnlyTheUserMayReadThem) {
     });
     EXPECT_EQ(Save("seq.txt", "first"), 0);
     EXPECT_EQ(Save("seq.txt", "second"), 0);
-    EXPECT_TRUE(files::WriteWholeFile("new.txt", "third", files::WriteMode::CreateNew).Ok());
+    EXPECT_TRUE(platform::WriteWholeFile("new.txt", "third", platform::WriteMode::CreateNew).Ok());
   }
   ::umask(oldMask);
   ASSERT_EQ(names.size(), 3u);

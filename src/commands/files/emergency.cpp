@@ -26,7 +26,7 @@ std::optional<std::string> SaveIn(const std::string& folder) {
   for (int n = 0; n < MaxTries; ++n) {
     std::string name = folder + "nucleopad.save" + (n == 0 ? "" : "." + std::to_string(n));
     std::string bytes = SelfForm(core::SeqBuffer, core::EndPos, core::LineWidth, name);
-    WriteOutcome outcome = WriteWholeFile(name, bytes, WriteMode::CreateNew);
+    platform::WriteOutcome outcome = platform::WriteWholeFile(name, bytes, platform::WriteMode::CreateNew);
     if (outcome.Ok()) return name;
     if (!outcome.NameTaken) return std::nullopt;  // another name would fail just the same
   }

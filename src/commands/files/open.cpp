@@ -216,7 +216,7 @@ Loaded ReadSequence(std::string_view bytes) {
 
 Loaded LoadSequence(const std::string& name) {
   SequenceReader reader;
-  int error = ReadFileInPieces(name, [&reader](std::string_view piece) { return reader.Feed(piece); });
+  int error = platform::ReadFileInPieces(name, [&reader](std::string_view piece) { return reader.Feed(piece); });
   if (error == ENOENT) return {};
   if (error != 0) return {{}, std::generic_category().message(error)};
   return reader.Finish();

@@ -19,11 +19,11 @@ namespace {
 constexpr std::size_t FileNameCapacity = 255;
 constexpr std::size_t BaseInteriorWidth = 24;
 
-WriteOutcome WriteSequence() {
+platform::WriteOutcome WriteSequence() {
   std::string bytes = core::FormText == "1"
                           ? SelfForm(core::SeqBuffer, core::EndPos, core::LineWidth, FileName)
                           : PureForm(core::SeqBuffer, core::EndPos, core::LineWidth);
-  return WriteWholeFile(FileName, bytes, WriteMode::Replace);
+  return platform::WriteWholeFile(FileName, bytes, platform::WriteMode::Replace);
 }
 
 // One line of the Base window; a line that fills the width has already
@@ -49,7 +49,7 @@ void SaveSequence(std::int16_t quit) {
   screen::NewLine();
   FileName = screen::ReadLine(FileNameCapacity);
   if (!FileName.empty()) {
-    WriteOutcome outcome = WriteSequence();
+    platform::WriteOutcome outcome = WriteSequence();
     // A device may be the terminal itself, the file's text now over the screen.
     if (outcome.Device) screen::RepaintAll();
     screen::NewLine();

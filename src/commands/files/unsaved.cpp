@@ -48,12 +48,12 @@ std::optional<KeptSequence> KeepUnsaved() {
   const std::string folder = UnsavedFolder();
   if (folder.empty()) return KeptSequence{{}, "neither XDG_STATE_HOME nor HOME is set"};
   KeptSequence kept{folder + "/" + std::string(FileTitle), {}};
-  if (int error = MakePrivateFolders(folder)) {
-    kept.Error = WriteOutcome{error}.Reason();
+  if (int error = platform::MakePrivateFolders(folder)) {
+    kept.Error = platform::WriteOutcome{error}.Reason();
     return kept;
   }
-  WriteOutcome outcome =
-      WritePrivateFile(kept.Path, SelfForm(core::SeqBuffer, core::EndPos, core::LineWidth, kept.Path));
+  platform::WriteOutcome outcome =
+      platform::WritePrivateFile(kept.Path, SelfForm(core::SeqBuffer, core::EndPos, core::LineWidth, kept.Path));
   if (outcome.Ok())
     core::Unsaved = false;
   else
