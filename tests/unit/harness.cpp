@@ -2,6 +2,9 @@
 
 #include "harness.h"
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -94,6 +97,26 @@ std::string DumpScreen(const pc::Cells& cells) {
     out += '\n';
   }
   return out;
+}
+
+Scratch::Scratch(const char* prefix) {
+  std::string pattern = std::string("/tmp/nucleopad-") + prefix + "-XXXXXX";
+  path_ = ::mkdtemp(pattern.data());
+  old_ = std::filesystem::current_path();
+  std::filesystem::current_path(path_);
+}
+
+Scratch::~Scratch() {
+  std::filesystem::current_path(old_);
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::vector<std::string> Scratch::Names() const {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(path_)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::filesystem::path SourceDir() { return std::filesystem::path(NUCLEOPAD_SOURCE_DIR); }

@@ -52,6 +52,23 @@ int Ticks(const script::ScriptBackend& backend);
 
 std::filesystem::path SourceDir();
 
+// A folder of its own under /tmp (its name from the prefix), the current
+// folder while it lives, removed with everything in it afterwards.
+class Scratch {
+ public:
+  explicit Scratch(const char* prefix);
+  ~Scratch();
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+  // The names in it, sorted.
+  std::vector<std::string> Names() const;
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path old_;
+};
+
 // A name for a case of a parameterised test, made from text as typed:
 // letters and digits as they are, the other characters by name ("Blank",
 // "Minus", "Dollar", ... or "Char" and the code in hexadecimal), "Empty" for

@@ -39,23 +39,8 @@ std::string ReadAll(const fs::path& path) {
 }
 
 // A folder of the test's own, made the current folder while it lives.
-class Scratch {
- public:
-  Scratch() {
-    char pattern[] = "/tmp/nucleopad-open-XXXXXX";
-    path_ = ::mkdtemp(pattern);
-    old_ = fs::current_path();
-    fs::current_path(path_);
-  }
-  ~Scratch() {
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_, old_;
+struct Scratch : harness::Scratch {
+  Scratch() : harness::Scratch("open") {}
 };
 
 // The editor as the next key is read.

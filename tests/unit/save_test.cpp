@@ -81,33 +81,9 @@ files::SeqCells CellsOf(const std::string& typed) {
   return cells;
 }
 
-// A folder of its own for each test, made the current folder, removed after.
-class Scratch {
- public:
-  Scratch() {
-    char pattern[] = "/tmp/nucleopad-save-XXXXXX";
-    path_ = ::mkdtemp(pattern);
-    old_ = fs::current_path();
-    fs::current_path(path_);
-  }
-  ~Scratch() {
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  const fs::path& Path() const { return path_; }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(path_)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  fs::path path_;
-  fs::path old_;
+// A folder of the test's own, made the current folder while it lives.
+struct Scratch : harness::Scratch {
+  Scratch() : harness::Scratch("save") {}
 };
 
 // A small tmpfs of its own, unmounted when the test ends.
