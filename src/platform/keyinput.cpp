@@ -79,6 +79,16 @@ std::optional<pc::PcKey> KeyInput::Next() {
   return decoder_.Next();
 }
 
+void WaitFor(int ms, const std::function<void()>& service, const std::function<void(int, pc::Millis)>& wait) {
+  const pc::Millis end = Now() + std::max(ms, 0);
+  for (;;) {
+    service();
+    const pc::Millis left = end - Now();
+    if (left <= 0) return;
+    wait(-1, left);
+  }
+}
+
 bool RunToEnd(const std::vector<std::string>& argv, const std::function<void()>& service,
               const std::function<void(int, pc::Millis)>& wait) {
   std::optional<ChildProcess> child = ChildProcess::Start(argv);

@@ -47,6 +47,9 @@ class KeyInput {
   pc::KeyDecoder decoder_;
 };
 
+// Waits ms milliseconds through wait(-1, timeout), each after a call of service.
+void WaitFor(int ms, const std::function<void()>& service, const std::function<void(int fd, pc::Millis timeout)>& wait);
+
 // Runs argv as platform::ChildProcess does and waits for it to end: at
 // most 10 s (longer than any sound the speech program makes;
 // NUCLEOPAD_CHILD_LIMIT_MS may only shorten it, for the tests), after which

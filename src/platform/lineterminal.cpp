@@ -143,13 +143,7 @@ bool LineTerminal::RunProgram(const std::vector<std::string>& argv) {
 
 void LineTerminal::Sleep(int ms) {
   Impl& t = *impl_;
-  const Millis end = Now() + std::max(ms, 0);
-  for (;;) {
-    t.Service();
-    const Millis left = end - Now();
-    if (left <= 0) return;
-    t.Wait(-1, left);
-  }
+  WaitFor(ms, [&t] { t.Service(); }, [&t](int fd, Millis timeout) { t.Wait(fd, timeout); });
 }
 
 std::optional<PcKey> LineTerminal::TakeKey() {

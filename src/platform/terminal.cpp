@@ -481,13 +481,7 @@ void TerminalBackend::StopTone() { tone_.Stop(); }
 
 void TerminalBackend::Sleep(int ms) {
   Impl& t = *impl_;
-  const Millis end = Now() + std::max(ms, 0);
-  for (;;) {
-    t.Service();
-    const Millis left = end - Now();
-    if (left <= 0) return;
-    t.Wait(-1, left);
-  }
+  WaitFor(ms, [&t] { t.Service(); }, [&t](int fd, Millis timeout) { t.Wait(fd, timeout); });
 }
 
 void TerminalBackend::RunProgram(const std::vector<std::string>& argv) {
