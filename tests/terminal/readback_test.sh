@@ -54,6 +54,22 @@ tt_check "q stops after the base being said, exit 0" eval '[ "$code" = 0 ] && [ 
 tt_check "the last position heard then" eval 'tt_screen | grep -qE "Last position heard: 1[45]"'
 tt_check "stopped, the terminal given back" tt_exited_cooked
 
+# Stopped from outside and continued, then ended by SIGTERM while a base is
+# said: the terminal is given back each time, the reading goes on after the
+# stop, and the end is exit 1 with no process left behind.
+: >"$log"
+tt_start sh -c "echo \$\$ >'$scratch/pid'; PATH=/usr/bin:/bin exec '$editor' --read seq.txt"
+tt_check "started again" wait_runs 2
+pid=$(cat "$scratch/pid")
+kill -STOP "$pid"; sleep 0.3; kill -CONT "$pid"
+n=$(runs)
+tt_check "continued after a stop" wait_runs $((n + 2))
+kill -TERM "$pid"
+code=$(tt_exit_code 10)
+tt_check "SIGTERM ends the reading with 1" [ "$code" = 1 ]
+tt_check "  the terminal given back" tt_exited_cooked
+tt_check "  no speech program left" eval '! pgrep -f "$scratch/speaks/PLAYMODL" >/dev/null'
+
 # No speech program at all: exit 1, said on standard error.
 tt_start env PATH=/usr/bin:/bin sh -c "'$(tt_editor_in "$scratch/none")' --read seq.txt 2>'$scratch/err'"
 code=$(tt_exit_code 10)
