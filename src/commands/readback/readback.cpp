@@ -5,7 +5,6 @@
 #include "commands/readback/readback.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "commands/files/forms.h"
 #include "commands/panel/speech.h"
