@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "platform/signals.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 
@@ -50,28 +51,6 @@ constexpr std::size_t TempNameRandomChars = 12;
 constexpr off_t MaxInPlaceBytes = off_t{64} << 20;
 
 std::function<void()> BeforeReplace;
-
-// A file descriptor that is closed when it goes out of scope.
-class FileHandle {
- public:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  ~FileHandle() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int Get() const { return fd_; }
-  bool IsOpen() const { return fd_ >= 0; }
-  // The close whose result counts: 0 or the errno of the failed close.
-  int Close() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 // A temporary file in a folder, removed unless it was put in place.
 class TempFile {
@@ -209,7 +188,7 @@ int ReadAll(int fd, std::string& bytes) {
 // terminal backend ends the session at its next call; a target that takes
 // nothing for StallLimitMs fails the save (ETIMEDOUT).
 int WriteStream(int folder, const std::string& name, const struct stat& expected, std::string_view bytes) {
-  FileHandle file(::openat(folder, name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+  UniqueFd file(::openat(folder, name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
   if (!file.IsOpen()) return errno;
   struct stat info {};
   if (::fstat(file.Get(), &info) != 0) return errno;
@@ -242,7 +221,7 @@ int WriteStream(int folder, const std::string& name, const struct stat& expected
 // and if the new bytes still cannot all be written, the old ones are put
 // back, so the file holds the one or the other.
 int WriteInPlace(int folder, const std::string& name, const struct stat& expected, std::string_view bytes) {
-  FileHandle file(::openat(folder, name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
+  UniqueFd file(::openat(folder, name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
   if (!file.IsOpen()) return errno;
   struct stat info {};
   if (::fstat(file.Get(), &info) != 0) return errno;
@@ -399,7 +378,7 @@ TempOutcome WriteViaTemp(const Save& save) {
     // A folder the user may not write, with a file in it that the user may.
     return {error, save.Existing && (error == EACCES || error == EPERM)};
   }
-  FileHandle file(fd);
+  UniqueFd file(fd);
   if ((error = WriteAll(file.Get(), save.Bytes))) return {error};
   if (BeforeReplace) BeforeReplace();
   if (save.Existing && !TakeOverIdentity(file.Get(), save)) return {0, true};
@@ -415,13 +394,13 @@ TempOutcome WriteViaTemp(const Save& save) {
     if (::renameat(save.Folder, temp->Name(), save.Folder, save.Base.c_str()) != 0) return {errno};
     temp->Keep();
   }
-  FileHandle sync(::openat(save.Folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd sync(::openat(save.Folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (sync.IsOpen()) ::fsync(sync.Get());  // durability only; the save has succeeded
   return {};
 }
 
 WriteOutcome WriteResolved(Save& save) {
-  FileHandle folder(::open(FolderOf(save.Path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd folder(::open(FolderOf(save.Path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!folder.IsOpen()) return {errno};
   save.Folder = folder.Get();
   save.Base = BasePart(save.Path);

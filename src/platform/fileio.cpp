@@ -1,4 +1,5 @@
 #include "platform/fileio.h"
+#include "platform/unique_fd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,21 +15,6 @@ namespace {
 constexpr std::size_t PieceSize = 64 * 1024;
 constexpr mode_t PrivateFolder = 0700;
 constexpr mode_t PrivateFile = 0600;
-
-// A file descriptor that is closed when it goes out of scope.
-class ReadHandle {
- public:
-  explicit ReadHandle(int fd) : fd_(fd) {}
-  ~ReadHandle() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ReadHandle(const ReadHandle&) = delete;
-  ReadHandle& operator=(const ReadHandle&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Sets the process's file-creation mask while it lives.
 class MaskScope {
@@ -46,7 +32,7 @@ class MaskScope {
 
 int ReadFileInPieces(const std::string& name, const std::function<bool(std::string_view)>& take) {
   if (name.empty()) return ENOENT;
-  ReadHandle file(::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+  UniqueFd file(::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
   if (file.Get() < 0) return errno;
   std::array<char, PieceSize> piece;
   for (;;) {

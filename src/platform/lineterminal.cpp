@@ -21,6 +21,7 @@
 #include "platform/keyinput.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 
@@ -34,19 +35,10 @@ std::string Cap(const char* name) {
   return s != nullptr && s != reinterpret_cast<char*>(-1) ? std::string(s) : std::string();
 }
 
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 }  // namespace
 
 struct LineTerminal::Impl {
-  int Tty = -1;
+  UniqueFd Tty;
   termios Saved{};
   termios Raw{};
   bool Installed = false;   // the signal handlers
@@ -58,10 +50,9 @@ struct LineTerminal::Impl {
   ~Impl() {
     LeaveRaw();
     if (Installed) signals::Uninstall();
-    if (Tty >= 0) ::close(Tty);
   }
   void EnterRaw() {
-    tcsetattr(Tty, TCSANOW, &Raw);
+    tcsetattr(Tty.Get(), TCSANOW, &Raw);
     InRaw = true;
     signals::SetCrashRestores(true);
   }
@@ -69,7 +60,7 @@ struct LineTerminal::Impl {
     if (!InRaw) return;
     InRaw = false;
     signals::SetCrashRestores(false);
-    if (!Gone) tcsetattr(Tty, TCSADRAIN, &Saved);
+    if (!Gone) tcsetattr(Tty.Get(), TCSADRAIN, &Saved);
   }
   [[noreturn]] void End(int sig, bool gone) {
     Gone = gone;
@@ -100,13 +91,13 @@ void LineTerminal::Impl::Service() {
 LineTerminal::LineTerminal() : impl_(std::make_unique<Impl>()) {
   Impl& t = *impl_;
   std::setlocale(LC_CTYPE, "");
-  t.Tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (t.Tty < 0) throw TerminalError("needs a terminal to run in (cannot open /dev/tty)");
-  if (tcgetattr(t.Tty, &t.Saved) != 0) throw TerminalError("/dev/tty is not a terminal");
-  t.Keys.Open(t.Tty, std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
+  t.Tty.Reset(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!t.Tty.IsOpen()) throw TerminalError("needs a terminal to run in (cannot open /dev/tty)");
+  if (tcgetattr(t.Tty.Get(), &t.Saved) != 0) throw TerminalError("/dev/tty is not a terminal");
+  t.Keys.Open(t.Tty.Get(), std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
   int err = 0;
   const char* term = std::getenv("TERM");
-  if (term != nullptr && *term != '\0' && setupterm(term, t.Tty, &err) == OK) {
+  if (term != nullptr && *term != '\0' && setupterm(term, t.Tty.Get(), &err) == OK) {
     const std::string rev = Cap("rev"), sgr0 = Cap("sgr0");
     if (!rev.empty() && !sgr0.empty()) {
       t.MarkOn = rev;
@@ -114,7 +105,7 @@ LineTerminal::LineTerminal() : impl_(std::make_unique<Impl>()) {
     }
     del_curterm(cur_term);
   }
-  if (!signals::Install(t.Tty, t.Saved)) throw TerminalError("cannot install signal handlers");
+  if (!signals::Install(t.Tty.Get(), t.Saved)) throw TerminalError("cannot install signal handlers");
   t.Installed = true;
   signals::SetCrashOutput(t.MarkOff == "]" ? std::string_view() : std::string_view(t.MarkOff));
 
@@ -131,7 +122,7 @@ LineTerminal::~LineTerminal() = default;
 
 void LineTerminal::Write(std::string_view text) {
   impl_->Service();
-  WriteAll(impl_->Tty, text);
+  WriteAllTo(impl_->Tty.Get(), text);
 }
 
 void LineTerminal::Mark(bool on) { Write(on ? impl_->MarkOn : impl_->MarkOff); }

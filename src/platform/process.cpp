@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <utility>
 #include <chrono>
 
 #include "platform/signals.h"
@@ -100,15 +101,11 @@ std::optional<ChildProcess> ChildProcess::Start(const std::vector<std::string>& 
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(other.pid_), pidfd_(other.pidfd_), reaped_(other.reaped_) {
+    : pid_(other.pid_), pidfd_(std::move(other.pidfd_)), reaped_(other.reaped_) {
   other.reaped_ = true;
-  other.pidfd_ = -1;
 }
 
-ChildProcess::~ChildProcess() {
-  Stop();
-  if (pidfd_ >= 0) ::close(pidfd_);
-}
+ChildProcess::~ChildProcess() { Stop(); }
 
 bool ChildProcess::HasExited() const {
   siginfo_t info{};
@@ -140,8 +137,8 @@ void ChildProcess::Stop() {
     while (!HasExited()) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
       if (left <= 0) break;
-      if (pidfd_ >= 0) {
-        pollfd fd{pidfd_, POLLIN, 0};
+      if (pidfd_.IsOpen()) {
+        pollfd fd{pidfd_.Get(), POLLIN, 0};
         ::poll(&fd, 1, static_cast<int>(left));  // a signal cuts it short: look again
       } else {
         const timespec step{0, std::min<long>(left, 5) * 1000000L};

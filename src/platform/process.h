@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 namespace platform {
 
 // What runs for a program name: the file of that name in the folder of the
@@ -41,7 +43,7 @@ class ChildProcess {
   // Readable (POLLIN) once the child has ended, to wait on without missing
   // the moment; -1 on a system that cannot give one, where the waiter has to
   // ask Ended now and then.
-  int EndFd() const { return pidfd_; }
+  int EndFd() const { return pidfd_.Get(); }
   // Ends the child and its process group: SIGTERM, then SIGKILL if the child
   // has not ended after StopGraceMs; then reaps it. Nothing if it has ended.
   void Stop();
@@ -52,7 +54,7 @@ class ChildProcess {
   bool HasExited() const;
   void Reap();
   pid_t pid_;
-  int pidfd_;
+  UniqueFd pidfd_;
   bool reaped_ = false;
 };
 

@@ -43,6 +43,7 @@
 #include "platform/keyinput.h"
 #include "platform/process.h"
 #include "platform/signals.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 
@@ -73,26 +74,7 @@ bool StringCap(const char* cap) {
 
 std::string CapOrEmpty(const char* cap) { return StringCap(cap) ? std::string(tigetstr(cap)) : std::string(); }
 
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-// Owned file descriptors and curses objects.
-struct Fd {
-  int Value = -1;
-  Fd() = default;
-  explicit Fd(int v) : Value(v) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (Value >= 0) close(Value);
-  }
-};
+// Owned curses objects and streams.
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -141,7 +123,7 @@ bool Alive = false;  // one backend at a time: the signal handlers are the proce
 // the screen before its streams, the modes put back before the terminal is
 // closed.
 struct TerminalBackend::Impl {
-  Fd Tty;
+  UniqueFd Tty;
   FoundModes Found;
   SignalHandlers Handlers;
   FilePtr Out, In;  // ncurses' streams, on duplicates of Tty
@@ -185,17 +167,17 @@ void TerminalBackend::Impl::Open() {
   std::setlocale(LC_CTYPE, "");
   Utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
-  Tty.Value = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (Tty.Value < 0) throw TerminalError("needs a terminal to run in (cannot open /dev/tty)");
-  Keys.Open(Tty.Value, Utf8);
-  Found.Fd = Tty.Value;
-  if (tcgetattr(Tty.Value, &Found.Saved) != 0) throw TerminalError("/dev/tty is not a terminal");
+  Tty.Reset(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (Tty.Get() < 0) throw TerminalError("needs a terminal to run in (cannot open /dev/tty)");
+  Keys.Open(Tty.Get(), Utf8);
+  Found.Fd = Tty.Get();
+  if (tcgetattr(Tty.Get(), &Found.Saved) != 0) throw TerminalError("/dev/tty is not a terminal");
 
   // Check the terminal type before anything is sent to it.
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') throw TerminalError("TERM is not set; set it to the terminal's type");
   int err = 0;
-  if (setupterm(term, Tty.Value, &err) != OK)
+  if (setupterm(term, Tty.Get(), &err) != OK)
     throw TerminalError(std::string("unknown terminal type \"") + term + "\"");
   const bool addressable = StringCap("cup") && tigetflag("hc") <= 0 && tigetflag("gn") <= 0;
   del_curterm(cur_term);
@@ -203,11 +185,11 @@ void TerminalBackend::Impl::Open() {
     throw TerminalError(std::string("the terminal \"") + term +
                         "\" cannot place the cursor; a full-screen terminal such as xterm is needed");
 
-  if (!signals::Install(Tty.Value, Found.Saved)) throw TerminalError("cannot install signal handlers");
+  if (!signals::Install(Tty.Get(), Found.Saved)) throw TerminalError("cannot install signal handlers");
   Handlers.Installed = true;
 
-  Out.reset(fdopen(fcntl(Tty.Value, F_DUPFD_CLOEXEC, 0), "w"));
-  In.reset(fdopen(fcntl(Tty.Value, F_DUPFD_CLOEXEC, 0), "r"));
+  Out.reset(fdopen(fcntl(Tty.Get(), F_DUPFD_CLOEXEC, 0), "w"));
+  In.reset(fdopen(fcntl(Tty.Get(), F_DUPFD_CLOEXEC, 0), "r"));
   if (!Out || !In) throw TerminalError("cannot open the terminal");
   use_tioctl(TRUE);  // the size from the terminal itself, not from LINES and COLUMNS
   Screen.reset(newterm(term, Out.get(), In.get()));
@@ -227,16 +209,16 @@ void TerminalBackend::Impl::Open() {
 
   // Every Ctrl letter must come through as its code: no signals, no flow
   // control, no CR translation, no literal-next.
-  tcgetattr(Tty.Value, &Raw);
+  tcgetattr(Tty.Get(), &Raw);
   Raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
   Raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   Raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   Raw.c_cflag |= CS8;
   Raw.c_cc[VMIN] = 1;
   Raw.c_cc[VTIME] = 0;
-  tcsetattr(Tty.Value, TCSANOW, &Raw);
+  tcsetattr(Tty.Get(), TCSANOW, &Raw);
   termios check{};
-  tcgetattr(Tty.Value, &check);
+  tcgetattr(Tty.Get(), &check);
   if ((check.c_lflag & (ISIG | ICANON | IEXTEN | ECHO)) != 0 || (check.c_iflag & (IXON | ICRNL)) != 0) {
     endwin();
     throw TerminalError("cannot put the terminal in raw mode");
@@ -250,11 +232,11 @@ void TerminalBackend::Impl::Open() {
   // and resumed; leaving at once, before anything was drawn, makes every
   // later frame one write (or a few for a whole screen).
   endwin();
-  tcsetattr(Tty.Value, TCSANOW, &Raw);
+  tcsetattr(Tty.Get(), TCSANOW, &Raw);
   InCurses = true;
   if (SwitchesMeta) {
-    WriteAll(Tty.Value, MetaSave);
-    WriteAll(Tty.Value, MetaEscape);
+    WriteAllTo(Tty.Get(), MetaSave);
+    WriteAllTo(Tty.Get(), MetaEscape);
   }
   signals::SetCrashRestores(true);
   Resize();
@@ -293,10 +275,10 @@ void TerminalBackend::Impl::SetupGlyphs() {
 }
 
 void TerminalBackend::Impl::EnterModes() {
-  tcsetattr(Tty.Value, TCSANOW, &Raw);
+  tcsetattr(Tty.Get(), TCSANOW, &Raw);
   if (SwitchesMeta) {
-    WriteAll(Tty.Value, MetaSave);
-    WriteAll(Tty.Value, MetaEscape);
+    WriteAllTo(Tty.Get(), MetaSave);
+    WriteAllTo(Tty.Get(), MetaEscape);
   }
   InCurses = true;
   signals::SetCrashRestores(true);
@@ -308,8 +290,8 @@ void TerminalBackend::Impl::LeaveModes() {
   signals::SetCrashRestores(false);
   if (HungUp) return;
   endwin();
-  if (SwitchesMeta) WriteAll(Tty.Value, MetaRestore);
-  tcsetattr(Tty.Value, TCSADRAIN, &Found.Saved);
+  if (SwitchesMeta) WriteAllTo(Tty.Get(), MetaRestore);
+  tcsetattr(Tty.Get(), TCSADRAIN, &Found.Saved);
 }
 
 void TerminalBackend::Impl::DrawNotice(int height, int width) {
@@ -369,7 +351,7 @@ void TerminalBackend::Impl::Draw(bool full) {
 void TerminalBackend::Impl::Resize() {
   if (HungUp) return;
   winsize size{};
-  if (ioctl(Tty.Value, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+  if (ioctl(Tty.Get(), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     Window.reset();  // made again at the new size's top-left, whole
     resizeterm(size.ws_row, size.ws_col);
   }
@@ -392,7 +374,7 @@ void TerminalBackend::Impl::Terminate(int sig) {
   // when it no longer answers; a SIGHUP sent while it still answers leaves
   // it to be given back like any other signal.
   termios probe{};
-  if (sig == SIGHUP && tcgetattr(Tty.Value, &probe) != 0) TerminalLost();
+  if (sig == SIGHUP && tcgetattr(Tty.Get(), &probe) != 0) TerminalLost();
   Terminating = true;
   throw SessionEnded{sig, false};
 }
