@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -224,6 +225,20 @@ void SpeechRuntime::StopServer() {
   }
 }
 
+// A file of /proc, read with plain calls: the process may end while it is
+// read, and then what was read is all there is (a stream would throw).
+namespace {
+std::string ReadProcFile(const std::string& path) {
+  std::string text;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  std::array<char, 4096> buffer;
+  for (ssize_t n; (n = read(fd, buffer.data(), buffer.size())) > 0;) text.append(buffer.data(), static_cast<std::size_t>(n));
+  close(fd);
+  return text;
+}
+}  // namespace
+
 std::vector<pid_t> ProcessesWith(const std::string& name, const std::string& variable, const std::string& value) {
   std::vector<pid_t> out;
   DIR* proc = opendir("/proc");
@@ -232,10 +247,10 @@ std::vector<pid_t> ProcessesWith(const std::string& name, const std::string& var
   while (const dirent* entry = readdir(proc)) {
     const std::string id = entry->d_name;
     if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string comm = ReadAll("/proc/" + id + "/comm");
+    std::string comm = ReadProcFile("/proc/" + id + "/comm");
     if (!comm.empty() && comm.back() == '\n') comm.pop_back();
     if (comm != name.substr(0, 15)) continue;
-    const std::string environment = ReadAll("/proc/" + id + "/environ");
+    const std::string environment = ReadProcFile("/proc/" + id + "/environ");
     std::size_t at = 0;
     for (std::size_t end; (end = environment.find('\0', at)) != std::string::npos; at = end + 1) {
       if (environment.compare(at, end - at, wanted) == 0) {
