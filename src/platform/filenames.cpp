@@ -1,6 +1,7 @@
-// The conversion goes through Unicode: code page 437 to Unicode by the PC's
-// own table, Unicode to the locale's bytes by the C library, which knows
-// every encoding a locale may have.
+// File names between code page 437 and the locale. The conversion goes
+// through Unicode: code page 437 to Unicode by the PC's own table, Unicode
+// to the locale's bytes by the C library, which knows every encoding a
+// locale may have.
 #include "platform/filenames.h"
 
 #include <array>

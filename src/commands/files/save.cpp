@@ -67,7 +67,8 @@ void SaveSequence(std::int16_t quit) {
   screen::NewLine();
   FileName = screen::ReadLine(FileNameCapacity);
   if (!FileName.empty()) {
-    // The name stays as typed for the header; the file system gets it in the locale's encoding.
+    // The header keeps the name as typed; the file system gets it in the
+    // locale's encoding, and a name the locale cannot write fails as a save does.
     const std::optional<std::string> path = platform::PathOfTypedName(FileName);
     const platform::WriteOutcome outcome = path ? WriteSequence(*path) : platform::WriteOutcome{EILSEQ};
     // A device may be the terminal itself, the file's text now over the screen.
