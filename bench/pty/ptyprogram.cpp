@@ -17,6 +17,7 @@ double Millis(Clock::duration d) { return std::chrono::duration<double, std::mil
 PtyProgram::PtyProgram(const std::vector<std::string>& argv, const std::function<void()>& prepare) {
   winsize size{25, 80, 0, 0};
   start_ = Clock::now();
+  lastSend_ = start_;
   child_ = ::forkpty(&master_, nullptr, nullptr, &size);
   if (child_ < 0) {
     std::perror("forkpty");
@@ -67,6 +68,7 @@ void PtyProgram::Settle(std::chrono::milliseconds quiet) {
 }
 
 void PtyProgram::Send(const std::string& bytes) {
+  lastSend_ = Clock::now();
   if (::write(master_, bytes.data(), bytes.size()) < 0) std::perror("write");
 }
 

@@ -34,6 +34,8 @@ class PtyProgram {
 
   Clock::time_point Started() const { return start_; }
   Clock::time_point LastByte() const { return lastByte_; }
+  // When the last bytes were sent; the start when none were.
+  Clock::time_point LastSend() const { return lastSend_; }
   std::size_t Bytes() const { return bytes_; }
   void ResetBytes() { bytes_ = 0; }
   bool Ended() const { return ended_; }
@@ -44,6 +46,7 @@ class PtyProgram {
   pid_t child_ = -1;
   Clock::time_point start_{};
   Clock::time_point lastByte_{};
+  Clock::time_point lastSend_{};
   std::size_t bytes_ = 0;
   bool ended_ = false;
   bool waited_ = false;

@@ -6,7 +6,8 @@
 // Steps, in order:
 //   settle            wait until the program has written something and then
 //                     been quiet for 150 ms; prints the time of its last byte
-//                     since the start and the bytes written since the last mark
+//                     since the start, the bytes written since the last mark
+//                     and the time of the last byte since the last send
 //   send:TEXT         write TEXT to the terminal (\r, \e, \xHH escapes)
 //   each:N:TEXT       send each character of TEXT N times round, settling after each
 //   mark              restart the byte count
@@ -55,8 +56,9 @@ int main(int argc, char** argv) {
     std::string step = argv[i];
     if (step == "settle") {
       program.Settle();
-      std::printf("settled at %.1f ms, %zu bytes\n", bench::Millis(program.LastByte() - program.Started()),
-                  program.Bytes());
+      std::printf("settled at %.1f ms, %zu bytes, %.1f ms after the last send\n",
+                  bench::Millis(program.LastByte() - program.Started()), program.Bytes(),
+                  bench::Millis(program.LastByte() - program.LastSend()));
     } else if (step.rfind("send:", 0) == 0) {
       program.Send(Unescape(step.substr(5)));
     } else if (step.rfind("each:", 0) == 0) {

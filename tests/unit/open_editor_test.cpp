@@ -200,6 +200,13 @@ TEST(OpenInEditor, BlankCellsAreStoredAndShownAsBlanks) {
   EXPECT_EQ(harness::RowText(opened.Backend.Last.Screen, 4, 1, 1), "5");
 }
 
+// The gutter is numbered once for all the cells entered: after a whole
+// buffer of one-cell lines, and not at all when no line has ended.
+INSTANTIATE_TEST_SUITE_P(Gutter, OpensAsTyped,
+                         ::testing::Values(OpenCase{"SelfFormFillingTheBufferAtWidth1", Form::Self, 1, 10000},
+                                           OpenCase{"PureFormLessThanALine", Form::Pure, 60, 59}),
+                         CaseName);
+
 TEST(OpenInEditor, CtrlFAtTheSavePromptBringsTheNameBack) {
   Scratch scratch;
   const std::string name = "my seq.txt";

@@ -363,8 +363,7 @@ TEST(SaveCommand, TheWholeTypedNameReachesTheFileSystemAndTheHeader) {
 // the header's, exactly; nothing is run or interpreted.
 TEST(SaveCommand, OddNamesAreTakenAsTheyAre) {
   for (std::string name : {std::string("!\"#$%&'()*+,-.:;<=>?@[\\]^_`{|}~"), std::string("   "),
-                           std::string("-rf"), std::string("$(touch x)"), std::string("\x82\xdb.seq"),
-                           std::string(".hidden")}) {
+                           std::string("-rf"), std::string("$(touch x)"), std::string(".hidden")}) {
     Scratch scratch;
     harness::Run run;
     harness::RunEditor(run, Script({WorkedStart(), SaveAs(name)}));
@@ -436,7 +435,7 @@ struct FailCase {
   // Prepares the failure and gives the name to save under; empty to skip.
   std::function<std::string(Scratch&, std::unique_ptr<SmallDisk>&)> Prepare;
   int Errno;
-  const char* Shown;     // the reason as the Base window shows it
+  std::vector<std::string> Shown;  // the reason's rows as the Base window shows them
   const char* Untouched; // an existing file that must keep its contents, if any
 };
 
@@ -466,10 +465,11 @@ TEST_P(FailedSave, LosesNothingAndARetryWrites) {
   std::vector<std::string> rows = BaseRows(run.Backend.Last.Screen);
   auto failed = std::find(rows.begin(), rows.end(), Padded("Save Failed ..."));
   ASSERT_NE(failed, rows.end()) << harness::DumpScreen(run.Backend.Last.Screen);
-  ASSERT_LE(failed + 3, rows.end());
+  const std::size_t shown = c.Shown.size();
+  ASSERT_LE(failed + 2 + static_cast<std::ptrdiff_t>(shown), rows.end());
   EXPECT_EQ(failed[-1], Padded(""));
-  EXPECT_EQ(failed[1], Padded(c.Shown));
-  EXPECT_EQ(failed[2], Padded("Press Key ..."));
+  for (std::size_t i = 0; i < shown; ++i) EXPECT_EQ(failed[1 + i], Padded(c.Shown[i]));
+  EXPECT_EQ(failed[1 + shown], Padded("Press Key ..."));
   EXPECT_FALSE(core::QuitFlag);
 
   // The same run on: the key closes the message, the editor goes on with
@@ -508,25 +508,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailCase{"MissingFolder",
                  [](Scratch& s, auto&) { return (s.Path() / "no such folder" / "seq.txt").string(); }, ENOENT,
-                 "No such file or director", nullptr},
+                 {"No such file or", "directory"}, nullptr},
         FailCase{"NameIsAFolder", [](Scratch& s, auto&) { return s.Path().string(); }, EISDIR,
-                 "Is a directory", nullptr},
+                 {"Is a directory"}, nullptr},
         FailCase{"FullDeviceWrittenInPlace", [](Scratch&, auto&) { return std::string("/dev/full"); }, ENOSPC,
-                 "No space left on device", nullptr},
+                 {"No space left on device"}, nullptr},
         FailCase{"FullDisk",
                  [](Scratch& s, std::unique_ptr<SmallDisk>& disk) {
                    std::string target = MountedDisk(s, disk);
                    if (!target.empty()) disk->Fill();
                    return target;
                  },
-                 ENOSPC, "No space left on device", "disk/seq.txt"},
+                 ENOSPC, {"No space left on device"}, "disk/seq.txt"},
         FailCase{"ReadOnlyDisk",
                  [](Scratch& s, std::unique_ptr<SmallDisk>& disk) {
                    std::string target = MountedDisk(s, disk);
                    if (!target.empty() && !disk->MakeReadOnly()) return std::string();
                    return target;
                  },
-                 EROFS, "Read-only file system", "disk/seq.txt"},
+                 EROFS, {"Read-only file system"}, "disk/seq.txt"},
         // The same failures for every user, root or not.
         FailCase{"FileSizeLimit",
                  [](Scratch& s, auto&) {
@@ -534,14 +534,14 @@ INSTANTIATE_TEST_SUITE_P(
                    Imposed = std::make_unique<FileSizeLimit>(0);
                    return (s.Path() / "limited.txt").string();
                  },
-                 EFBIG, "File too large", "limited.txt"},
+                 EFBIG, {"File too large"}, "limited.txt"},
         FailCase{"ReadOnlyFile",
                  [](Scratch& s, auto&) {
                    WriteAll(s.Path() / "readonly.txt", "the old sequence\r\n");
                    ::chmod((s.Path() / "readonly.txt").c_str(), 0444);
                    return AsNormalUser(s, {}, s.Path() / "readonly.txt");
                  },
-                 EACCES, "Permission denied", "readonly.txt"},
+                 EACCES, {"Permission denied"}, "readonly.txt"},
         FailCase{"ReadOnlyFolder",
                  [](Scratch& s, auto&) {
                    fs::create_directory(s.Path() / "locked");
@@ -550,7 +550,7 @@ INSTANTIATE_TEST_SUITE_P(
                    // A file there may be written in place; a new one cannot be made.
                    return AsNormalUser(s, {s.Path() / "locked"}, s.Path() / "locked" / "new.txt");
                  },
-                 EACCES, "Permission denied", "locked/seq.txt"}),
+                 EACCES, {"Permission denied"}, "locked/seq.txt"}),
     [](const auto& param) { return std::string(param.param.Name); });
 
 TEST(FailedSave, ShowsWhyBelowTheName) {

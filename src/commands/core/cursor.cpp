@@ -62,9 +62,12 @@ void OpenGutterWindow() {
 // picture is the same, and a redraw near the end of the buffer costs no more
 // than one at its start.
 void RedrawGutter() {
-  if (CurPos % LineWidth != 0) return;
+  if (CurPos % LineWidth == 0) NumberGutter(CurPos);
+}
+
+void NumberGutter(std::int16_t lineEnd) {
   OpenGutterWindow();
-  int n = CurPos / LineWidth + 1;
+  int n = lineEnd / LineWidth + 1;
   int first = 1;
   if (n > 2 * GutterRows) {
     first = n - GutterRows + 1;

@@ -5,6 +5,8 @@
 // window's edges the console ignores the move and only CurPos goes on.
 #pragma once
 
+#include <cstdint>
+
 namespace core {
 
 void MoveUp();
@@ -15,5 +17,7 @@ void MoveRight();
 void OpenGutterWindow();
 // Renumbers the gutter when the base just stored at CurPos ends its line.
 void RedrawGutter();
+// Renumbers the gutter as for the base at lineEnd, the last of its line.
+void NumberGutter(std::int16_t lineEnd);
 
 }  // namespace core

@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <system_error>
 
 #include "commands/core/cursor.h"
 #include "commands/files/forms.h"
 #include "editor/editor.h"
 #include "platform/fileio.h"
+#include "platform/filenames.h"
 #include "screen/console.h"
 
 namespace files {
@@ -222,24 +224,29 @@ Loaded LoadSequence(const std::string& name) {
   return reader.Finish();
 }
 
+// Every renumbering draws the whole gutter over the one before, so only the
+// last is ever seen: it is drawn once, for the last cell that ends a line.
 void EnterCells(std::string_view cells) {
+  std::int16_t lineEnd = 0;
   for (char ch : cells) {
-    if (!core::InBuffer(core::CurPos)) return;
+    if (!core::InBuffer(core::CurPos)) break;
     const auto c = static_cast<std::uint8_t>(ch);
     core::SeqBuffer[static_cast<std::size_t>(core::CurPos - 1)] = c;
-    core::RedrawGutter();
+    if (core::CurPos % core::LineWidth == 0) lineEnd = core::CurPos;
     screen::WriteChar(c);
     core::CurPos = static_cast<std::int16_t>(core::CurPos + 1);
     if (static_cast<std::int32_t>(core::CurPos) > core::EndPos) core::EndPos = core::CurPos;
   }
+  if (lineEnd != 0) core::NumberGutter(lineEnd);
 }
 
 void OpenInEditor(const OpenedFile& file) {
   EnterCells(file.Cells);
-  // The keyboard line holds only what can be typed.
-  bool typeable = true;
-  for (char c : file.Name) typeable = typeable && static_cast<std::uint8_t>(c) >= Blank;
-  if (typeable) screen::SetPreviousLine(file.Name);
+  // The keyboard line holds the name as it is typed and only what can be typed.
+  const std::optional<std::string> shown = platform::TypedNameOfPath(file.Name);
+  bool typeable = shown.has_value();
+  for (char c : shown.value_or("")) typeable = typeable && static_cast<std::uint8_t>(c) >= Blank;
+  if (typeable) screen::SetPreviousLine(*shown);
   core::Unsaved = false;
 }
 

@@ -70,20 +70,21 @@ Loaded LoadSequence(const std::string& name);
 
 // A sequence to open: the cells read and the name they came from.
 struct OpenedFile {
-  std::string Name;
+  std::string Name;  // as the file system has it
   std::string Cells;
 };
 
 // Enters the cells at CurPos one by one as base entry does with speech off:
-// stored, the gutter redrawn when a line ends, echoed in the Sequence window,
-// CurPos advanced and EndPos raised; blanks are stored and echoed as blanks.
-// No Base window, no speech, no tick and no wait. Called once the standing
-// windows are open, with the Sequence window current.
+// stored, echoed in the Sequence window, CurPos advanced and EndPos raised,
+// and the gutter numbered as typing leaves it; blanks are stored and echoed
+// as blanks. No Base window, no speech, no tick and no wait. Called once the
+// standing windows are open, with the Sequence window current.
 void EnterCells(std::string_view cells);
 
 // Enters the cells of an opened file and makes its name the line entered
-// before, so that Ctrl-F at the next prompt brings it back. What was read
-// from a file is not unsaved.
+// before, so that Ctrl-F at the next prompt brings it back: the name as the
+// editor shows it, and only a name that, typed, stands for the same file.
+// What was read from a file is not unsaved.
 void OpenInEditor(const OpenedFile& file);
 
 }  // namespace files

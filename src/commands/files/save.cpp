@@ -3,10 +3,14 @@
 // so nothing typed is lost and the user can try another name.
 #include "commands/files/save.h"
 
+#include <cerrno>
+#include <optional>
+
 #include "commands/files/forms.h"
 #include "commands/panel/basepanel.h"
 #include "editor/editor.h"
 #include "platform/atomicfile.h"
+#include "platform/filenames.h"
 #include "screen/console.h"
 #include "screen/windows.h"
 
@@ -18,12 +22,13 @@ namespace {
 
 constexpr std::size_t FileNameCapacity = 255;
 constexpr std::size_t BaseInteriorWidth = 24;
+constexpr std::string_view NameOutsideLocale = "Name not in the locale's character set";
 
-platform::WriteOutcome WriteSequence() {
+platform::WriteOutcome WriteSequence(const std::string& path) {
   std::string bytes = core::FormText == "1"
                           ? SelfForm(core::SeqBuffer, core::EndPos, core::LineWidth, FileName)
                           : PureForm(core::SeqBuffer, core::EndPos, core::LineWidth);
-  return platform::WriteWholeFile(FileName, bytes, platform::WriteMode::Replace);
+  return platform::WriteWholeFile(path, bytes, platform::WriteMode::Replace);
 }
 
 // One line of the Base window; a line that fills the width has already
@@ -32,6 +37,19 @@ void WriteLine(std::string_view text) {
   text = text.substr(0, BaseInteriorWidth);
   screen::WriteText(text);
   if (text.size() < BaseInteriorWidth) screen::NewLine();
+}
+
+// A reason too long for one line goes on at its last blank that fits (or
+// where the line is full) on a second, which is all the window has for it.
+void WriteReason(std::string_view reason) {
+  if (reason.size() > BaseInteriorWidth) {
+    std::size_t end = reason.rfind(' ', BaseInteriorWidth);
+    if (end == std::string_view::npos || end == 0) end = BaseInteriorWidth;
+    WriteLine(reason.substr(0, end));
+    reason.remove_prefix(end);
+    if (reason.starts_with(' ')) reason.remove_prefix(1);
+  }
+  WriteLine(reason);
 }
 
 // Any key closes the message: an extended key is taken whole, so its scan
@@ -49,7 +67,10 @@ void SaveSequence(std::int16_t quit) {
   screen::NewLine();
   FileName = screen::ReadLine(FileNameCapacity);
   if (!FileName.empty()) {
-    platform::WriteOutcome outcome = WriteSequence();
+    // The header keeps the name as typed; the file system gets it in the
+    // locale's encoding, and a name the locale cannot write fails as a save does.
+    const std::optional<std::string> path = platform::PathOfTypedName(FileName);
+    const platform::WriteOutcome outcome = path ? WriteSequence(*path) : platform::WriteOutcome{EILSEQ};
     // A device may be the terminal itself, the file's text now over the screen.
     if (outcome.Device) screen::RepaintAll();
     screen::NewLine();
@@ -58,7 +79,7 @@ void SaveSequence(std::int16_t quit) {
       WriteLine("Save Done ...");
     } else {
       WriteLine("Save Failed ...");
-      WriteLine(outcome.Reason());
+      WriteReason(path ? outcome.Reason() : std::string(NameOutsideLocale));
       core::QuitFlag = false;
     }
     WriteLine("Press Key ...");

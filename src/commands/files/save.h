@@ -7,7 +7,8 @@
 
 namespace files {
 
-// The name typed at the last save prompt, exactly as typed.
+// The name typed at the last save prompt, exactly as typed (in code page
+// 437, as the cells are); the file it names is the one PathOfTypedName gives.
 extern std::string FileName;
 
 // quit 1: save and quit; any other value: a plain save. A save that fails
