@@ -98,7 +98,8 @@ sleep 0.5
 tt_check "a resize while speaking leaves the screen intact" eval 'tt_row 3 | grep -qF "║ACGT║" && tt_row 4 | grep -qF "║A   ║"'
 tt_keys Escape; tt_wait "Input FileName"; tt_keys Enter
 tt_wait_gone "HotKey"
-tt_text 'echo "[exit $?]"'; tt_keys Enter
+# Typed so that its own echo does not read as the code it prints.
+tt_text 'echo "[exit" "$?]"'; tt_keys Enter
 tt_check "and the editor still ends normally" eval '[ "$(tt_exit_code)" = 0 ]'
 
 # A crash gives the terminal back.
