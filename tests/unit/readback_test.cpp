@@ -129,9 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
                                {{600, script::Ch(' ')}, {5000, script::KeyLeft}},
                                Join({Group(1, 1, 2), Group(1, 1, 10), Group(11, 11, 20), Group(21, 21, 25)})},
                       RestCase{"QInTheGroupsPause", {{2900, script::Ch('q')}}, Group(1, 1, 10)},
-                      RestCase{"RightInTheGroupsPause",
-                               {{2900, script::KeyRight}},
-                               Join({Group(1, 1, 10), Group(11, 11, 20), Group(21, 21, 25)})}),
+                      RestCase{"LeftInTheGroupsPause",
+                               {{2900, script::KeyLeft}},
+                               Join({Group(1, 1, 10), Group(1, 1, 10), Group(11, 11, 20), Group(21, 21, 25)})}),
     [](const ::testing::TestParamInfo<RestCase>& param) { return std::string(param.param.Name); });
 
 TEST(ReadAloud, BackFromTheMiddleOfAGroupThenAgainAtItsStartGoesToTheGroupBefore) {
