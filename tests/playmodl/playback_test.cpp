@@ -208,7 +208,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, TheFourBases,
 // The loudness of a stretch of samples (root mean square).
 double Level(const std::vector<std::int16_t>& samples, std::size_t at, std::size_t count) {
   double energy = 0;
-  for (std::size_t i = at; i < at + count && i < samples.size(); ++i) energy += static_cast<double>(samples[i]) * samples[i];
+  for (std::size_t i = at; i < at + count && i < samples.size(); ++i)
+    energy += static_cast<double>(samples[i]) * samples[i];
   return count > 0 ? std::sqrt(energy / static_cast<double>(count)) : 0;
 }
 
