@@ -206,9 +206,10 @@ int WriteStream(int folder, const std::string& name, const struct stat& expected
     if (written == 0) return EIO;
     if (errno == EINTR) continue;
     if (errno != EAGAIN) return errno;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          progress + std::chrono::milliseconds(StallLimitMs) - Clock::now())
-                          .count();
+    // Rounded up: a wait cut short by the rounding would give up early.
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(progress + std::chrono::milliseconds(StallLimitMs) - Clock::now())
+            .count();
     if (left <= 0) return ETIMEDOUT;
     std::array<pollfd, 2> fds{{{file.Get(), POLLOUT, 0}, {platform::signals::WakeFd(), POLLIN, 0}}};
     ::poll(fds.data(), fds.size(), static_cast<int>(left));  // a closed reader: the next write says EPIPE

@@ -82,6 +82,11 @@ void FakeServer::Talk(int fd) {
       link::Message done;
       done.What = link::Kind::Done;
       link::Send(fd, done);
+    } else if (request.What == link::Kind::Tone) {
+      link::Message reply;
+      reply.What = greeting_ == Greeting::NoDevice ? link::Kind::NoDevice : link::Kind::Ready;
+      if (greeting_ == Greeting::NoDevice) reply.SetText("no sound device here");
+      link::Send(fd, reply);
     }
   }
 }

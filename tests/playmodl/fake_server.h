@@ -1,5 +1,6 @@
 // A speech server that is not PLAYMODL's own, at the socket PLAYMODL looks
-// for: it greets as it is told to and notes what it is asked.
+// for: it greets as it is told to, notes what it is asked and answers a
+// request to speak or to sound a tone.
 #pragma once
 
 #include <atomic>
@@ -15,10 +16,11 @@ namespace playmodl_test {
 class FakeServer {
  public:
   enum class Greeting {
-    Echo,        // as a server of the client's own build; plays for 30 ms
+    Echo,        // as a server of the client's own build; plays for 30 ms, sounds a tone
     OtherBuild,  // as a server of another build
     Never,       // takes the connection and says nothing
     Late,        // greets as Echo, but only after 200 ms
+    NoDevice,    // as Echo, but without a sound device for a tone
   };
   FakeServer(const SpeechRuntime& runtime, Greeting greeting);
   ~FakeServer();

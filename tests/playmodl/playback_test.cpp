@@ -2,10 +2,12 @@
 // null sink (see StartPulseServer), the sink's monitor recorded with parec.
 // The four bases one after another, through the speech server and with
 // PLAYMODL speaking by itself: each base's sound found in the recording
-// once, in order, trimmed, with nothing else audible. The speech server's
-// life: one for two PLAYMODLs starting at once, its end when idle and on
-// SIGTERM, a stale socket or another build's server replaced, another
-// user's connection refused. The editor's tone through it.
+// once, in order, trimmed, with nothing else audible. What the speech
+// server keeps: each request heard as made alone, at its own volume. The
+// speech server's life: one for two PLAYMODLs starting at once, its end when
+// idle and on SIGTERM, a stale socket or another build's server replaced, an
+// older build's server stepping aside, a sink held mid-sound waited for,
+// another user's connection refused. The editor's tone through it.
 //
 // Exits 77, which CTest counts as skipped, only when no server can be started
 // on this machine; anything that goes wrong once one runs is a failure.
@@ -203,6 +205,78 @@ INSTANTIATE_TEST_SUITE_P(Ways, TheFourBases,
                          ::testing::Values(Way{true, "ThroughTheServer"}, Way{false, "ByItself"}),
                          [](const auto& p) { return std::string(p.param.Name); });
 
+// The loudness of a stretch of samples (root mean square).
+double Level(const std::vector<std::int16_t>& samples, std::size_t at, std::size_t count) {
+  double energy = 0;
+  for (std::size_t i = at; i < at + count && i < samples.size(); ++i)
+    energy += static_cast<double>(samples[i]) * samples[i];
+  return count > 0 ? std::sqrt(energy / static_cast<double>(count)) : 0;
+}
+
+struct Said {
+  std::string Word;
+  int Volume;
+};
+
+struct StoreCase {
+  const char* Name;
+  std::vector<Said> Requests;
+  friend void PrintTo(const StoreCase& c, std::ostream* out) { *out << c.Name; }
+};
+
+class TheServersStore : public ::testing::TestWithParam<StoreCase> {};
+
+// The speech server keeps what it has made, for the next request alike:
+// after the editor's start-up (--prepare), each request is heard as PLAYMODL
+// makes it alone, at its own volume, whatever was asked before it.
+TEST_P(TheServersStore, GivesEachRequestItsOwnSound) {
+  ASSERT_NE(server, nullptr);
+  TempDir dir;
+  SpeechRuntime runtime;
+  const EnvChanges env = runtime.Env(server->ClientEnv);
+  const std::vector<Said>& requests = GetParam().Requests;
+  auto words = [](const Said& s) {
+    return std::vector<std::string>{PlaymodlPath(), "/V" + std::to_string(s.Volume), "/R25", "/S", s.Word};
+  };
+  std::vector<std::vector<std::int16_t>> expected;
+  for (const Said& s : requests) {
+    const fs::path wav = dir.Path() / "alone.wav";
+    ASSERT_EQ(RunProgram(words(s), {{"PLAYMODL_WAV", wav.string()}}).ExitCode, 0);
+    const std::optional<Wav> w = ReadWav(wav);
+    ASSERT_TRUE(w && !w->Samples.empty()) << s.Word;
+    expected.push_back(w->Samples);
+  }
+  const Outcome prepared = RunProgram({PlaymodlPath(), "--prepare"}, env);
+  ASSERT_EQ(prepared.ExitCode, 0) << prepared.Stderr;
+
+  Recorder recorder(dir.Path());
+  ASSERT_TRUE(recorder.Running()) << recorder.Log();
+  for (const Said& s : requests) {
+    const Outcome out = RunProgram(words(s), env);
+    EXPECT_EQ(out.ExitCode, 0) << s.Word << ": " << out.Stderr;
+  }
+  const std::vector<std::int16_t> recording = recorder.Stop();
+
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const std::string what = requests[i].Word + " at /V" + std::to_string(requests[i].Volume);
+    const Match m = BestMatch(recording, expected[i], from);
+    EXPECT_GT(m.Correlation, 0.95) << what << " is not heard as PLAYMODL makes it alone";
+    const double ratio = Level(recording, m.At, expected[i].size()) / Level(expected[i], 0, expected[i].size());
+    EXPECT_NEAR(ratio, 1.0, 0.1) << what << " is heard at another loudness";
+    from = m.At + expected[i].size();
+  }
+  const auto status = runtime.ServerStatus();
+  ASSERT_TRUE(status) << "no speech server answers";
+  EXPECT_EQ(status->Played, static_cast<int>(requests.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TheServersStore,
+    ::testing::Values(StoreCase{"ANumberBesideTheDigitsOfAnother", {{"11", 100}, {"21", 100}, {"0", 100}}},
+                      StoreCase{"ABaseAtTwoVolumes", {{"A", 100}, {"A", 30}}}),
+    [](const auto& p) { return std::string(p.param.Name); });
+
 class ServerLife : public ::testing::Test {
  protected:
   EnvChanges Env(EnvChanges extra = {}) const {
@@ -307,6 +381,65 @@ TEST_F(ServerLife, AServerOfAnotherBuildIsReplaced) {
   const auto status = runtime_.ServerStatus();
   ASSERT_TRUE(status) << "no server of this build took the socket";
   EXPECT_EQ(status->Played, 1);
+}
+
+// An upgrade: a server of the build installed before runs, and the new
+// PLAYMODL speaks. The old server steps aside, and one of the new build
+// takes the socket and plays.
+TEST_F(ServerLife, AServerOfTheBuildBeforeStepsAsideForTheNewOne) {
+  TempDir before;
+  for (const char* program : {"PLAYMODL", "playmodl-speech"}) {
+    fs::copy_file(fs::path(PlaymodlPath()).parent_path() / program, before.Path() / program);
+  }
+  ASSERT_EQ(RunProgram({(before.Path() / "PLAYMODL").string(), "--prepare"}, Env()).ExitCode, 0);
+  const std::optional<pid_t> old = runtime_.ServerPid();
+  ASSERT_TRUE(old);
+
+  const Outcome out = Speak("A", Env());
+  EXPECT_EQ(out.ExitCode, 0) << out.Stderr;
+  const std::optional<pid_t> now = runtime_.ServerPid();
+  ASSERT_TRUE(now) << "no server took the socket";
+  EXPECT_NE(*now, *old) << "the old build's server is still the one answering";
+  const auto status = runtime_.ServerStatus();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->Played, 1) << "PLAYMODL spoke by itself";
+  const auto deadline = Clock::now() + 5s;
+  while (Servers() > 1 && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(Servers(), 1) << "the old build's server is still running";
+}
+
+// PLAYMODL ends when its sound has been played, by the stream's own timing:
+// a sink held for a while mid-sound makes it end that much later.
+TEST_F(ServerLife, ASinkHeldMidSoundIsWaitedFor) {
+  TempDir dir;
+  const fs::path wav = dir.Path() / "number.wav";
+  const std::vector<std::string> words = {PlaymodlPath(), "/V100", "/R25", "/S", "12345"};
+  ASSERT_EQ(RunProgram(words, {{"PLAYMODL_WAV", wav.string()}}).ExitCode, 0);
+  const std::optional<Wav> w = ReadWav(wav);
+  ASSERT_TRUE(w);
+  const auto length = std::chrono::milliseconds(w->Samples.size() * 1000 / Rate);
+  ASSERT_GT(length, 1s) << "too short a sound to hold the sink in";
+  ASSERT_EQ(RunProgram(words, Env()).ExitCode, 0);  // made now, and kept: the next one plays at once
+
+  constexpr auto Held = 600ms;
+  auto suspend = [](const char* on) {
+    return RunProgram({"pactl", "suspend-sink", PulseServer::Sink, on}, server->ClientEnv).ExitCode;
+  };
+  int suspended = -1, resumed = -1;
+  std::thread holder([&] {
+    std::this_thread::sleep_for(200ms);
+    suspended = suspend("1");
+    std::this_thread::sleep_for(Held);
+    resumed = suspend("0");
+  });
+  const auto start = Clock::now();
+  const Outcome out = RunProgram(words, Env());
+  const auto took = Clock::now() - start;
+  holder.join();
+  ASSERT_EQ(suspended, 0) << "pactl cannot suspend the sink";
+  ASSERT_EQ(resumed, 0);
+  EXPECT_EQ(out.ExitCode, 0) << out.Stderr;
+  EXPECT_GE(took, length + Held / 2) << "ended before the sound could have been played";
 }
 
 // Runs the function as the user nobody in a child process; its exit code.

@@ -76,6 +76,12 @@ code=$(tt_exit_code 10)
 tt_check "without a speech program: exit 1" [ "$code" = 1 ]
 tt_check "and why" grep -qx "nucleopad: cannot run the speech program PLAYMODL" "$scratch/err"
 
+# From the last base: its position, then it alone.
+: >"$log"
+tt_start env PATH=/usr/bin:/bin "$editor" --read --from 25 seq.txt
+code=$(tt_exit_code 10)
+tt_check "--from the last base: read, exit 0" eval '[ "$code" = 0 ] && [ "$(said)" = "25 T " ]'
+
 # Refusals, before the terminal is touched.
 "$editor" --read --from 26 seq.txt 2>err </dev/null
 tt_check "--from past the end: exit 2" [ $? = 2 ]

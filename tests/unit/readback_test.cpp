@@ -2,6 +2,8 @@
 // asked to say, in which order, and how the keys move the reading.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,37 @@ TEST(ReadAloud, KeysPauseResumeGoBackSkipAndStop) {
   EXPECT_NE(console.Output.find("    1 A[B]CDEFGHIJ (paused)"), std::string::npos) << console.Output;
   EXPECT_TRUE(console.Output.ends_with("Last position heard: 13\r\n")) << console.Output;
 }
+
+// A key while the reading rests (paused, or in the pause after a group)
+// acts at once, where the reading stands: after the last base heard.
+struct RestCase {
+  const char* Name;
+  std::deque<ScriptLineConsole::TimedKey> Keys;
+  Words Expected;
+  friend void PrintTo(const RestCase& c, std::ostream* out) { *out << c.Name; }
+};
+
+class KeysWhileResting : public ::testing::TestWithParam<RestCase> {};
+
+TEST_P(KeysWhileResting, ActWhereTheReadingStands) {
+  ScriptLineConsole console;
+  console.Keys = GetParam().Keys;
+  EXPECT_EQ(Read(console), 0);
+  EXPECT_EQ(console.Spoken(), GetParam().Expected);
+}
+
+// Paused after base 2 (said over 500-750); the group's pause is over 2750-3150.
+INSTANTIATE_TEST_SUITE_P(
+    ReadAloud, KeysWhileResting,
+    ::testing::Values(RestCase{"QWhilePaused", {{600, script::Ch(' ')}, {5000, script::Ch('q')}}, Group(1, 1, 2)},
+                      RestCase{"LeftWhilePaused",
+                               {{600, script::Ch(' ')}, {5000, script::KeyLeft}},
+                               Join({Group(1, 1, 2), Group(1, 1, 10), Group(11, 11, 20), Group(21, 21, 25)})},
+                      RestCase{"QInTheGroupsPause", {{2900, script::Ch('q')}}, Group(1, 1, 10)},
+                      RestCase{"LeftInTheGroupsPause",
+                               {{2900, script::KeyLeft}},
+                               Join({Group(1, 1, 10), Group(1, 1, 10), Group(11, 11, 20), Group(21, 21, 25)})}),
+    [](const ::testing::TestParamInfo<RestCase>& param) { return std::string(param.param.Name); });
 
 TEST(ReadAloud, BackFromTheMiddleOfAGroupThenAgainAtItsStartGoesToTheGroupBefore) {
   ScriptLineConsole console;

@@ -972,6 +972,13 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(ReadAll("victim.txt"), "victim");
                    EXPECT_TRUE(fs::is_symlink("seq.txt"));
                  }},
+        SwapCase{"LinkPointedAtAnotherMissingName", [] { fs::create_symlink("a.txt", "seq.lnk"); }, "seq.lnk",
+                 [] { PutLink("b.txt", "seq.lnk"); },
+                 [] {
+                   EXPECT_FALSE(fs::exists("a.txt"));
+                   EXPECT_FALSE(fs::exists("b.txt"));
+                   EXPECT_EQ(fs::read_symlink("seq.lnk"), "b.txt");
+                 }},
         SwapCase{"FileReplacedByAnother", [] { WriteAll("seq.txt", "old"); }, "seq.txt",
                  [] { PutFile("theirs", "seq.txt"); }, [] { EXPECT_EQ(ReadAll("seq.txt"), "theirs"); }},
         SwapCase{"NewNameTakenMeanwhile", [] {}, "seq.txt", [] { PutFile("theirs", "seq.txt"); },
@@ -1008,6 +1015,17 @@ TEST(Identity, TwoHardLinksBothShowTheNewText) {
   EXPECT_EQ(Inode("a.txt"), inode);
   EXPECT_EQ(fs::hard_link_count("b.txt"), 2u);
   EXPECT_EQ(scratch.Names(), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+// The set-user-id, set-group-id and sticky bits are permissions too.
+TEST(Identity, TheSetIdAndStickyBitsAreKept) {
+  Scratch scratch;
+  WriteAll("seq.txt", "old");
+  ASSERT_EQ(::chmod("seq.txt", 07754), 0);
+  const ino_t inode = Inode("seq.txt");
+  EXPECT_EQ(Save("seq.txt", "new text"), 0);
+  EXPECT_NE(Inode("seq.txt"), inode) << "replaced, not written in place";
+  EXPECT_EQ(StatOf("seq.txt").st_mode & 07777, 07754u);
 }
 
 // A file of someone else's that the user may write: the user cannot give a
