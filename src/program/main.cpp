@@ -80,14 +80,15 @@ int RunOnTerminal(const std::optional<files::OpenedFile>& file) {
 }
 
 // Runs a reading aloud on the terminal, in lines; nothing to save on the
-// way out, whatever ends it. Nothing when the terminal cannot be used or the
-// run was ended from outside (the terminal has been given back by then).
-std::optional<int> OnLineTerminal(const std::function<int(pc::LineConsole&)>& run) {
+// way out, whatever ends it. The code the run returns, or `ended` when it was
+// ended from outside (the terminal has been given back on the way here);
+// nothing when the terminal cannot be used.
+std::optional<int> OnLineTerminal(const std::function<int(pc::LineConsole&)>& run, int ended) {
   try {
     platform::LineTerminal terminal;
     return run(terminal);
   } catch (const pc::SessionEnded&) {
-    return std::nullopt;
+    return ended;
   } catch (const platform::TerminalError& e) {
     std::fprintf(stderr, "nucleopad: %s\n", e.what());
     return std::nullopt;
@@ -99,9 +100,9 @@ void CannotSpeak() { std::fputs("nucleopad: cannot run the speech program PLAYMO
 // Reads a sequence aloud on the terminal.
 int ReadOnTerminal(const std::string& cells, const readback::ReadOptions& options) {
   const std::optional<int> code =
-      OnLineTerminal([&](pc::LineConsole& console) { return readback::ReadAloud(cells, options, console); });
-  if (code && *code != 0) CannotSpeak();
-  return code.value_or(1);
+      OnLineTerminal([&](pc::LineConsole& console) { return readback::ReadAloud(cells, options, console); }, -1);
+  if (code == 1) CannotSpeak();
+  return code == 0 ? 0 : 1;
 }
 
 // The cells of a file named on the command line, or nothing after its
@@ -135,11 +136,11 @@ int Compare(const core::CommandLine& line) {
   }
   const int code = differences.empty() ? 0 : 1;
   if (line.Aloud && !differences.empty()) {
-    const std::optional<int> heard = OnLineTerminal([&](pc::LineConsole& console) {
-      return check::HearDifferences(differences, line.Read, console) ? 0 : 1;
-    });
+    // Ended from outside, the hearing was still what was asked: the code is the comparison's.
+    const std::optional<int> heard = OnLineTerminal(
+        [&](pc::LineConsole& console) { return check::HearDifferences(differences, line.Read, console) ? 0 : 1; }, 0);
     if (heard == 1) CannotSpeak();
-    return heard == 1 ? ExitUsage : code;
+    return heard == 0 ? code : ExitUsage;
   }
   std::string listing;
   for (const check::Difference& d : differences) listing += check::DifferenceLine(d) + '\n';
