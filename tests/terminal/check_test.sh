@@ -5,24 +5,17 @@
 # terminal given back), and --verify's speech runs and last line.
 set -u
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/saying.sh"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; tt_cleanup' EXIT
 cd "$scratch"
 mkdir speaks none
 log="$scratch/said"
 # Each run notes what it says, then takes a fifth of a second to say it.
-printf '#!/bin/sh\n[ "$1" = --prepare ] && exit 0\necho "$*" >>"%s"\nsleep 0.2\n' "$log" >speaks/PLAYMODL
-chmod +x speaks/PLAYMODL
+saying_stand_in speaks "$log" 0.2
 editor=$(tt_editor_in "$scratch/speaks")
 printf '>first.txt\r\n    1 ACGTTGCA \r\n' >first.txt
 printf 'ACTTGGCAA\n' >second.txt
-
-said() { sed 's/^\/V[^ ]* \/R[^ ]* \/S //' "$log" | tr '\n' ' '; }
-runs() { [ -f "$log" ] && wc -l <"$log" || echo 0; }
-wait_runs() {  # until at least $1 runs have started
-  local i=0
-  while [ "$(runs)" -lt "$1" ]; do i=$((i + 1)); [ $i -gt 200 ] && return 1; sleep 0.05; done
-}
 
 # The listing: each difference, then the sum; 1 when they differ, 0 when not, 2 for trouble.
 "$editor" --compare first.txt second.txt >out 2>err </dev/null; code=$?
