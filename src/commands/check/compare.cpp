@@ -103,7 +103,7 @@ std::vector<Difference> Compare(std::string_view first, std::string_view second)
   return differences;
 }
 
-std::string Shown(std::string_view cells) {
+std::string ShownCells(std::string_view cells) {
   if (cells.empty()) return "-";
   std::string out(cells);
   std::replace(out.begin(), out.end(), ' ', '_');
@@ -112,7 +112,7 @@ std::string Shown(std::string_view cells) {
 
 std::string DifferenceLine(const Difference& difference) {
   return std::to_string(difference.FirstPos) + ' ' + std::to_string(difference.SecondPos) + ' ' +
-         Shown(difference.First) + ' ' + Shown(difference.Second);
+         ShownCells(difference.First) + ' ' + ShownCells(difference.Second);
 }
 
 std::string SummaryLine(std::size_t count) {

@@ -23,7 +23,7 @@ struct Difference {
 
 // The differences, in order. A base missing or extra where it could stand
 // anywhere in a run of the same base (or of the same repeat) is placed at the
-// run's start. Throws std::bad_alloc when there is no memory for it.
+// run's start. Throws std::runtime_error when the alignment fails.
 std::vector<Difference> Compare(std::string_view first, std::string_view second);
 
 // A difference as one line, without a line end: "12 12 A G". A side holding
@@ -34,6 +34,6 @@ std::string DifferenceLine(const Difference& difference);
 std::string SummaryLine(std::size_t count);
 
 // What a side shows for its cells in a line.
-std::string Shown(std::string_view cells);
+std::string ShownCells(std::string_view cells);
 
 }  // namespace check

@@ -83,7 +83,7 @@ bool Hearing::Say(const Difference& difference, const std::string& line) {
   const std::size_t firstAt = position.size() + 1 + std::to_string(difference.SecondPos).size() + 1;
   AddSide(words, firstAt, difference.First);
   const std::size_t secondFrom = words.size();
-  AddSide(words, firstAt + Shown(difference.First).size() + 1, difference.Second);
+  AddSide(words, firstAt + ShownCells(difference.First).size() + 1, difference.Second);
   for (std::size_t k = 0; k < words.size(); ++k) {
     if (k == secondFrom) listening_.Console().Sleep(readback::BlankPauseMs);
     listening_.ShowLine(line, words[k].Offset, words[k].Count);

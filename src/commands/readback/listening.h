@@ -32,7 +32,7 @@ class Listening {
   // A cell: spoken, or the blank pause for a blank and for < > |.
   bool SpeakCell(std::uint8_t cell);
   bool CannotSpeak() const { return cannotSpeak_; }
-  // The next key typed so far as an action, without waiting (None when none).
+  // The next key typed so far as an action, without waiting; nothing when none is waiting.
   std::optional<Action> TakeAction();
   // Shown paused until the next key that acts: None when it is Space again
   // (reading resumes), else that key's action.
