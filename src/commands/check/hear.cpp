@@ -4,7 +4,6 @@
 // pause of a blank, so the two are told apart.
 #include "commands/check/hear.h"
 
-#include <algorithm>
 #include <string>
 
 #include "commands/readback/listening.h"
