@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <vector>
 
 #include "editor/convert.h"
 #include "editor/editor.h"
@@ -43,12 +44,58 @@ struct ReadOption {
 constexpr std::array<ReadOption, 4> ReadOptions = {{
     {"--from", 1, SeqCapacity}, {"--group", 1, readback::MaxGroup}, {"--speed", 1, 255}, {"--volume", 1, 100}}};
 
+// The words that choose what to do instead of editing: --read, --verify
+// FIRST (its value as the next word or after "="), --compare. The error, if
+// any.
+std::optional<std::string> ActionWord(CommandLine& line, std::span<const std::string_view> words, std::size_t& i) {
+  using Action = CommandLine::Action;
+  const std::string_view word = words[i];
+  const std::string_view name = word.substr(0, word.find('='));
+  const Action action = name == "--read" ? Action::Read : name == "--verify" ? Action::Verify : Action::Compare;
+  if (action != Action::Verify && name != word) return "unknown option \"" + Shown(word) + "\"";
+  if (line.Do != Action::Edit && line.Do != action) return "--read, --verify and --compare go one at a time";
+  line.Do = action;
+  if (action != Action::Verify) return std::nullopt;
+  if (name.size() < word.size())
+    line.First = std::string(word.substr(name.size() + 1));
+  else if (i + 1 < words.size())
+    line.First = std::string(words[++i]);
+  else
+    return "--verify needs the first typing's file";
+  if (line.First.empty()) return "an empty file name";
+  return std::nullopt;
+}
+
+// The files named, and the options given, as they go with what is to be
+// done. The error, if any.
+std::optional<std::string> TakeFiles(CommandLine& line, const std::vector<std::string>& files, bool placeGiven,
+                                     bool voiceGiven) {
+  using Action = CommandLine::Action;
+  if (line.Aloud && line.Do != Action::Compare) return "--aloud goes with --compare";
+  if (line.Do == Action::Compare) {
+    if (files.size() != 2) return "--compare needs two files, FIRST and SECOND";
+    if (placeGiven) return "--from and --group go with --read";
+    if (voiceGiven && !line.Aloud) return "--speed and --volume go with --read or --compare --aloud";
+    line.First = files[0];
+    line.File = files[1];
+    return std::nullopt;
+  }
+  if (files.size() > 1) return "one file at a time: \"" + Shown(files[0]) + "\" and \"" + Shown(files[1]) + "\"";
+  if (!files.empty()) line.File = files[0];
+  if (line.Do == Action::Read && !line.File) return "--read needs the file to read";
+  if (line.Do != Action::Read && (placeGiven || voiceGiven))
+    return "--from, --group, --speed and --volume go with --read";
+  return std::nullopt;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(std::span<const std::string_view> words) {
   CommandLine line;
   bool options = true;
-  bool readOptionGiven = false;
+  bool placeGiven = false;
+  bool voiceGiven = false;
+  std::vector<std::string> files;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string_view word = words[i];
     if (options && word == "--") {
@@ -58,11 +105,15 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words) {
     if (options && word.size() > 1 && word.front() == '-') {
       if (word == "--help") return {CommandLine::Action::Help, std::nullopt, {}, {}};
       if (word == "--version") return {CommandLine::Action::Version, std::nullopt, {}, {}};
-      if (word == "--read") {
-        line.Do = CommandLine::Action::Read;
+      const std::string_view name = word.substr(0, word.find('='));
+      if (name == "--read" || name == "--verify" || name == "--compare") {
+        if (std::optional<std::string> error = ActionWord(line, words, i)) return Wrong(std::move(*error));
         continue;
       }
-      const std::string_view name = word.substr(0, word.find('='));
+      if (word == "--aloud") {
+        line.Aloud = true;
+        continue;
+      }
       const auto option = std::find_if(ReadOptions.begin(), ReadOptions.end(),
                                        [name](const ReadOption& o) { return o.Name == name; });
       if (option == ReadOptions.end()) return Wrong("unknown option \"" + Shown(word) + "\"");
@@ -78,7 +129,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words) {
       if (!value)
         return Wrong(std::string(name) + " must be " + std::to_string(option->Low) + " to " +
                      std::to_string(option->High) + ", not \"" + Shown(text) + "\"");
-      readOptionGiven = true;
+      (name == "--from" || name == "--group" ? placeGiven : voiceGiven) = true;
       if (name == "--from") line.Read.From = *value;
       if (name == "--group") line.Read.Group = *value;
       if (name == "--speed") line.Read.SpeedText = std::string(text);
@@ -86,24 +137,25 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words) {
       continue;
     }
     if (word.empty()) return Wrong("an empty file name");
-    if (line.File) return Wrong("one file at a time: \"" + Shown(*line.File) + "\" and \"" + Shown(word) + "\"");
-    line.File = std::string(word);
+    files.emplace_back(word);
   }
-  if (line.Do == CommandLine::Action::Read && !line.File) return Wrong("--read needs the file to read");
-  if (line.Do != CommandLine::Action::Read && readOptionGiven)
-    return Wrong("--from, --group, --speed and --volume go with --read");
+  if (std::optional<std::string> error = TakeFiles(line, files, placeGiven, voiceGiven)) return Wrong(std::move(*error));
   return line;
 }
 
 std::string UsageText() {
   return "Usage: nucleopad [--help] [--version] [--] [FILE]\n"
          "       nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE\n"
+         "       nucleopad --verify FIRST [--] [FILE]\n"
+         "       nucleopad --compare [--aloud [--speed S] [--volume V]] [--] FIRST SECOND\n"
          "Try \"nucleopad --help\" for more.\n";
 }
 
 std::string HelpText() {
   return "Usage: nucleopad [--] [FILE]\n"
          "       nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE\n"
+         "       nucleopad --verify FIRST [--] [FILE]\n"
+         "       nucleopad --compare [--aloud [--speed S] [--volume V]] [--] FIRST SECOND\n"
          "       nucleopad --help | --version\n"
          "A full-screen editor for DNA base sequences: every base typed is echoed,\n"
          "shown large and spoken.\n"
@@ -131,15 +183,28 @@ std::string HelpText() {
          "the start of the group (again: the group before), Right skips to the next\n"
          "group, q or Esc stops.\n"
          "\n"
+         "Checking a sequence by typing it twice: --verify FIRST edits as usual, and\n"
+         "after each base typed where FIRST holds another (or none) speaks the\n"
+         "position and sounds a falling two-note tone; at the end one line on\n"
+         "standard error names the positions that differ. --compare FIRST SECOND\n"
+         "aligns the two as wholes and prints each difference as \"POS1 POS2 BASES1\n"
+         "BASES2\" (\"-\": none), then \"differences: N\" or \"the same\"; --aloud\n"
+         "speaks each: the position in FIRST, FIRST's bases, SECOND's (keys as for\n"
+         "--read; Left and Right go to the previous and next difference).\n"
+         "\n"
          "Options:\n"
          "  --help      show this help and exit\n"
          "  --version   show the version and exit\n"
          "  --read      read FILE aloud instead of editing it\n"
+         "  --verify    check the bases typed against FIRST as they are typed\n"
+         "  --compare   list where FIRST and SECOND differ\n"
+         "  --aloud     with --compare: speak the differences\n"
          "\n"
          "Exit status: 0 after Esc or Alt-X, or a reading heard to the end or stopped;\n"
          "1 after an emergency save, without a usable terminal, or when --read cannot\n"
          "run the speech program; 2 for a wrong command line or a FILE that cannot be\n"
-         "opened; 203 when the memory runs out.\n"
+         "opened; 203 when the memory runs out. --compare: 0 the same, 1 they differ,\n"
+         "2 trouble.\n"
          "See nucleopad(1).\n";
 }
 

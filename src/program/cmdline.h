@@ -1,5 +1,7 @@
 // The editor's command line: nucleopad [--help] [--version] [--] [FILE], and
-// nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE.
+// nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE,
+// nucleopad --verify FIRST [--] [FILE], and
+// nucleopad --compare [--aloud [--speed S] [--volume V]] [--] FIRST SECOND.
 // Read before the terminal is touched, so that what it prints goes to a
 // terminal still as it was.
 #pragma once
@@ -14,11 +16,13 @@
 namespace core {
 
 struct CommandLine {
-  enum class Action { Edit, Read, Help, Version, Usage };
+  enum class Action { Edit, Read, Verify, Compare, Help, Version, Usage };
   Action Do = Action::Edit;
   std::optional<std::string> File;  // Edit: the sequence to open, if one is named; Read: the sequence
   std::string Error;                // Usage: what is wrong, one line
   readback::ReadOptions Read;       // Read: from where, in groups of how many, how fast and loud
+  std::string First;                // Verify, Compare: the first typing (File: the second)
+  bool Aloud = false;               // Compare: the differences heard, in Read's voice
 };
 
 // The words after the program's name, read from the left: --help and

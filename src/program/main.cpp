@@ -9,12 +9,17 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <system_error>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "commands/check/compare.h"
+#include "commands/check/hear.h"
+#include "commands/check/verify.h"
 #include "commands/files/emergency.h"
 #include "commands/files/open.h"
 #include "commands/files/unsaved.h"
@@ -74,20 +79,73 @@ int RunOnTerminal(const std::optional<files::OpenedFile>& file) {
   return 1;
 }
 
-// Reads a sequence aloud on the terminal, in lines; nothing to save on the
-// way out, whatever ends it.
-int ReadOnTerminal(const std::string& cells, const readback::ReadOptions& options) {
-  int code = 1;
+// Runs a reading aloud on the terminal, in lines; nothing to save on the
+// way out, whatever ends it. The code the run returns, or `ended` when it was
+// ended from outside (the terminal has been given back on the way here);
+// nothing when the terminal cannot be used.
+std::optional<int> OnLineTerminal(const std::function<int(pc::LineConsole&)>& run, int ended) {
   try {
     platform::LineTerminal terminal;
-    code = readback::ReadAloud(cells, options, terminal);
+    return run(terminal);
   } catch (const pc::SessionEnded&) {
-    return 1;  // the terminal has been given back on the way here
+    return ended;
   } catch (const platform::TerminalError& e) {
     std::fprintf(stderr, "nucleopad: %s\n", e.what());
-    return 1;
+    return std::nullopt;
   }
-  if (code != 0) std::fputs("nucleopad: cannot run the speech program PLAYMODL\n", stderr);
+}
+
+void CannotSpeak() { std::fputs("nucleopad: cannot run the speech program PLAYMODL\n", stderr); }
+
+// Reads a sequence aloud on the terminal.
+int ReadOnTerminal(const std::string& cells, const readback::ReadOptions& options) {
+  const std::optional<int> code =
+      OnLineTerminal([&](pc::LineConsole& console) { return readback::ReadAloud(cells, options, console); }, -1);
+  if (code == 1) CannotSpeak();
+  return code == 0 ? 0 : 1;
+}
+
+// The cells of a file named on the command line, or nothing after its
+// one-line refusal. A name that does not exist is an empty sequence where a
+// file may be new, and refused where one is to be read.
+std::optional<std::string> Load(const std::string& name, bool mustExist) {
+  files::Loaded loaded = files::LoadSequence(name);
+  std::error_code error;
+  if (mustExist && loaded.Ok() && !std::filesystem::exists(name, error))
+    loaded.Error = std::make_error_code(std::errc::no_such_file_or_directory).message();
+  if (!loaded.Ok()) {
+    std::fprintf(stderr, "nucleopad: %s: %s\n", core::Shown(name).c_str(), loaded.Error.c_str());
+    return std::nullopt;
+  }
+  return std::move(loaded.Cells);
+}
+
+// Two typings compared: the differences listed on standard output, or heard.
+// 0 when they are the same, 1 when they differ, 2 for trouble.
+int Compare(const core::CommandLine& line) {
+  const std::optional<std::string> first = Load(line.First, true);
+  if (!first) return ExitUsage;
+  const std::optional<std::string> second = Load(*line.File, true);
+  if (!second) return ExitUsage;
+  std::vector<check::Difference> differences;
+  try {
+    differences = check::Compare(*first, *second);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "nucleopad: %s\n", e.what());
+    return ExitUsage;
+  }
+  const int code = differences.empty() ? 0 : 1;
+  if (line.Aloud && !differences.empty()) {
+    // Ended from outside, the hearing was still what was asked: the code is the comparison's.
+    const std::optional<int> heard = OnLineTerminal(
+        [&](pc::LineConsole& console) { return check::HearDifferences(differences, line.Read, console) ? 0 : 1; }, 0);
+    if (heard == 1) CannotSpeak();
+    return heard == 0 ? code : ExitUsage;
+  }
+  std::string listing;
+  for (const check::Difference& d : differences) listing += check::DifferenceLine(d) + '\n';
+  listing += check::SummaryLine(differences.size()) + '\n';
+  if (std::fputs(listing.c_str(), stdout) < 0 || std::fflush(stdout) != 0) return ExitUsage;
   return code;
 }
 
@@ -108,41 +166,43 @@ int main(int argc, char** argv) {
       return ExitUsage;
     case core::CommandLine::Action::Edit:
     case core::CommandLine::Action::Read:
+    case core::CommandLine::Action::Verify:
+    case core::CommandLine::Action::Compare:
       break;
   }
 
+  if (line.Do == core::CommandLine::Action::Compare) return Compare(line);
   if (line.Do == core::CommandLine::Action::Read) {
     const std::string& name = *line.File;
-    files::Loaded loaded = files::LoadSequence(name);
-    std::error_code error;
-    if (loaded.Ok() && !std::filesystem::exists(name, error))
-      loaded.Error = std::make_error_code(std::errc::no_such_file_or_directory).message();
-    if (!loaded.Ok()) {
-      std::fprintf(stderr, "nucleopad: %s: %s\n", core::Shown(name).c_str(), loaded.Error.c_str());
-      return ExitUsage;
-    }
-    const auto count = static_cast<std::int32_t>(loaded.Cells.size());
+    const std::optional<std::string> cells = Load(name, true);
+    if (!cells) return ExitUsage;
+    const auto count = static_cast<std::int32_t>(cells->size());
     if (count > 0 && line.Read.From > count) {
       std::fprintf(stderr, "nucleopad: --from %d: %s has %d bases\n", static_cast<int>(line.Read.From),
                    core::Shown(name).c_str(), static_cast<int>(count));
       return ExitUsage;
     }
-    return ReadOnTerminal(loaded.Cells, line.Read);
+    return ReadOnTerminal(*cells, line.Read);
   }
 
+  if (line.Do == core::CommandLine::Action::Verify) {
+    std::optional<std::string> first = Load(line.First, true);
+    if (!first) return ExitUsage;
+    check::StartVerifying(std::move(*first));
+  }
   std::optional<files::OpenedFile> file;
   if (line.File) {
-    files::Loaded loaded = files::LoadSequence(*line.File);
-    if (!loaded.Ok()) {
-      std::fprintf(stderr, "nucleopad: %s: %s\n", core::Shown(*line.File).c_str(), loaded.Error.c_str());
-      return ExitUsage;
-    }
-    file = files::OpenedFile{*line.File, std::move(loaded.Cells)};
+    std::optional<std::string> cells = Load(*line.File, false);
+    if (!cells) return ExitUsage;
+    file = files::OpenedFile{*line.File, std::move(*cells)};
   }
 
   const int code = RunOnTerminal(file);
   // Left with an empty name and bases not saved: they are kept, and the
-  // terminal, given back by now, is told where.
+  // terminal, given back by now, is told where. A second typing is told
+  // where it differs from the first.
+  if (code == 0 && line.Do == core::CommandLine::Action::Verify)
+    std::fprintf(stderr, "%s\n", check::Summary(core::Shown(line.First)).c_str());
   if (code == 0) files::KeepUnsavedAndReport();
   return code;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "commands/browse/fullread.h"
+#include "commands/check/verify.h"
 #include "commands/core/baseentry.h"
 #include "commands/core/cursor.h"
 #include "commands/dialogs/form.h"
@@ -72,7 +73,10 @@ std::uint8_t ExtendedCommand(std::uint8_t scanCode) {
 
 void Dispatch(std::uint8_t code) {
   if (code >= 32) {
+    const std::int16_t pos = CurPos;
     EnterBase(code);
+    // Entered (the position moved on): a second typing is checked here.
+    if (CurPos != pos) check::CheckTyped(pos, code);
     return;
   }
   switch (code) {

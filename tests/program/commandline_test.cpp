@@ -201,6 +201,8 @@ TEST_P(Refused, OneLineExitTwoTerminalUntouched) {
 const std::string Usage =
     "Usage: nucleopad [--help] [--version] [--] [FILE]\n"
     "       nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE\n"
+    "       nucleopad --verify FIRST [--] [FILE]\n"
+    "       nucleopad --compare [--aloud [--speed S] [--volume V]] [--] FIRST SECOND\n"
     "Try \"nucleopad --help\" for more.\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -231,7 +233,15 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"ReadFromPastTheEnd", {"--read", "--from", "5", "seq.txt"}, "seq.txt", "ACGT",
                 "nucleopad: --from 5: seq.txt has 4 bases\n"},
         Refusal{"ReadInGroupsTooLarge", {"--read", "--group=61", "seq.txt"}, "seq.txt", "ACGT",
-                "nucleopad: --group must be 1 to 60, not \"61\"\n" + Usage}),
+                "nucleopad: --group must be 1 to 60, not \"61\"\n" + Usage},
+        Refusal{"VerifyAgainstAMissingFile", {"--verify", "none.txt"}, "", "",
+                "nucleopad: none.txt: No such file or directory\n"},
+        Refusal{"VerifyAgainstABadFile", {"--verify", "seq.txt", "new.txt"}, "seq.txt", "ACGT\x1a\r\n",
+                "nucleopad: seq.txt: line 1, column 5: a Ctrl-Z before the end of the file\n"},
+        Refusal{"CompareABadSecond", {"--compare", "--aloud", "seq.txt", "seq.txt/"}, "seq.txt", "ACGT",
+                "nucleopad: seq.txt/: Not a directory\n"},
+        Refusal{"CompareWithoutASecond", {"--compare", "seq.txt"}, "", "",
+                "nucleopad: --compare needs two files, FIRST and SECOND\n" + Usage}),
     [](const ::testing::TestParamInfo<Refusal>& param) { return std::string(param.param.Name); });
 
 // The check above can fail: a file it opens has the editor draw on the

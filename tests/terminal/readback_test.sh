@@ -4,23 +4,16 @@
 # the base being spoken, the terminal given back, and the refusals.
 set -u
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/saying.sh"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; tt_cleanup' EXIT
 cd "$scratch"
 mkdir speaks none
 log="$scratch/said"
 # Each run notes what it says, then takes half a second to say it.
-printf '#!/bin/sh\necho "$*" >>"%s"\nsleep 0.5\n' "$log" >speaks/PLAYMODL
-chmod +x speaks/PLAYMODL
+saying_stand_in speaks "$log" 0.5
 editor=$(tt_editor_in "$scratch/speaks")
 printf '>seq.txt\r\n    1 ACGTACGTAC\r\n   11 GGGGGCCCCC\r\n   21 TTTTT \r\n' >seq.txt
-
-said() { sed 's/^\/V[^ ]* \/R[^ ]* \/S //' "$log" | tr '\n' ' '; }
-runs() { [ -f "$log" ] && wc -l <"$log" || echo 0; }
-wait_runs() {  # until at least $1 runs have started
-  local i=0
-  while [ "$(runs)" -lt "$1" ]; do i=$((i + 1)); [ $i -gt 200 ] && return 1; sleep 0.05; done
-}
 
 # To the end, in groups of 4, quicker and quieter: every position, then its bases.
 : >"$log"

@@ -71,8 +71,11 @@ TEST(CommandLineTexts, HelpVersionAndUsage) {
     EXPECT_NE(core::HelpText().find(key), std::string::npos) << key;
   EXPECT_EQ(core::UsageText(), "Usage: nucleopad [--help] [--version] [--] [FILE]\n"
                                "       nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE\n"
+                               "       nucleopad --verify FIRST [--] [FILE]\n"
+                               "       nucleopad --compare [--aloud [--speed S] [--volume V]] [--] FIRST SECOND\n"
                                "Try \"nucleopad --help\" for more.\n");
-  for (const char* option : {"--read", "--from", "--group", "--speed", "--volume", "Space", "Right"})
+  for (const char* option : {"--read", "--from", "--group", "--speed", "--volume", "Space", "Right", "--verify",
+                             "--compare", "--aloud"})
     EXPECT_NE(core::HelpText().find(option), std::string::npos) << option;
 }
 
@@ -127,5 +130,65 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"OptionsWithoutRead", {"--group", "5", "seq.txt"}, {},
                  "--from, --group, --speed and --volume go with --read"}),
     [](const ::testing::TestParamInfo<ReadCase>& param) { return std::string(param.param.Name); });
+
+// --verify and --compare: the files they name and their options, or the one-line error.
+struct CheckCase {
+  const char* Name;
+  std::vector<std::string_view> Words;
+  Action Do;
+  std::string First;  // or the error, for Usage
+  std::string File;   // empty: none
+  bool Aloud = false;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.Name; }
+
+class CheckLine : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(CheckLine, Means) {
+  const CheckCase& c = GetParam();
+  const core::CommandLine line = core::ParseCommandLine(c.Words);
+  EXPECT_EQ(line.Do, c.Do);
+  if (c.Do == Action::Usage) {
+    EXPECT_EQ(line.Error, c.First);
+    return;
+  }
+  EXPECT_EQ(line.Error, "");
+  EXPECT_EQ(line.First, c.First);
+  EXPECT_EQ(line.File.value_or(""), c.File);
+  EXPECT_EQ(line.Aloud, c.Aloud);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, CheckLine,
+    ::testing::Values(
+        CheckCase{"Verify", {"--verify", "first.txt"}, Action::Verify, "first.txt", ""},
+        CheckCase{"VerifyWithAFile", {"--verify=first.txt", "--", "-second.txt"}, Action::Verify, "first.txt",
+                  "-second.txt"},
+        CheckCase{"VerifyADashName", {"--verify", "-first.txt", "second.txt"}, Action::Verify, "-first.txt",
+                  "second.txt"},
+        CheckCase{"VerifyWithoutItsFile", {"--verify"}, Action::Usage, "--verify needs the first typing's file"},
+        CheckCase{"VerifyAnEmptyName", {"--verify="}, Action::Usage, "an empty file name"},
+        CheckCase{"VerifyTwoFiles", {"--verify", "f", "a", "b"}, Action::Usage, "one file at a time: \"a\" and \"b\""},
+        CheckCase{"VerifyWithAVoice", {"--verify", "f", "--speed", "9"}, Action::Usage,
+                  "--from, --group, --speed and --volume go with --read"},
+        CheckCase{"Compare", {"--compare", "a", "b"}, Action::Compare, "a", "b"},
+        CheckCase{"CompareFilesFirst", {"a", "b", "--compare"}, Action::Compare, "a", "b"},
+        CheckCase{"CompareAloudInAVoice", {"--compare", "--aloud", "--speed=200", "--volume", "9", "--", "-a", "b"},
+                  Action::Compare, "-a", "b", true},
+        CheckCase{"CompareOneFile", {"--compare", "a"}, Action::Usage, "--compare needs two files, FIRST and SECOND"},
+        CheckCase{"CompareThreeFiles", {"--compare", "a", "b", "c"}, Action::Usage,
+                  "--compare needs two files, FIRST and SECOND"},
+        CheckCase{"CompareWithAVoiceNotAloud", {"--compare", "--speed", "9", "a", "b"}, Action::Usage,
+                  "--speed and --volume go with --read or --compare --aloud"},
+        CheckCase{"CompareFrom", {"--compare", "--aloud", "--from", "9", "a", "b"}, Action::Usage,
+                  "--from and --group go with --read"},
+        CheckCase{"AloudAlone", {"--aloud", "a"}, Action::Usage, "--aloud goes with --compare"},
+        CheckCase{"ReadAndCompare", {"--read", "--compare", "a", "b"}, Action::Usage,
+                  "--read, --verify and --compare go one at a time"},
+        CheckCase{"VerifyAndCompare", {"--compare", "--verify", "a", "b"}, Action::Usage,
+                  "--read, --verify and --compare go one at a time"},
+        CheckCase{"CompareWithAValue", {"--compare=a", "b"}, Action::Usage, "unknown option \"--compare=a\""}),
+    [](const ::testing::TestParamInfo<CheckCase>& param) { return std::string(param.param.Name); });
 
 }  // namespace

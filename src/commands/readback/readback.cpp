@@ -7,40 +7,19 @@
 #include <algorithm>
 
 #include "commands/files/forms.h"
-#include "commands/panel/speech.h"
+#include "commands/readback/listening.h"
 #include "editor/editor.h"
-#include "pc/pckeys.h"
 
 namespace readback {
 
 namespace {
 
-constexpr std::uint8_t KeySpace = ' ';
-constexpr std::uint8_t KeyBackspace = 8;
-constexpr std::uint8_t KeyCtrlC = 3;
-constexpr std::uint8_t KeyEsc = 27;
-
-enum class Action { None, Pause, Back, Next, Stop };
-
-Action ActionOf(pc::PcKey key) {
-  if (key.Char == 0) {
-    if (key.Scan == pc::scan::Left) return Action::Back;
-    if (key.Scan == pc::scan::Right) return Action::Next;
-    return Action::None;
-  }
-  switch (key.Char) {
-    case KeySpace: return Action::Pause;
-    case KeyBackspace: return Action::Back;
-    case 'q': case KeyEsc: case KeyCtrlC: return Action::Stop;
-    default: return Action::None;
-  }
-}
-
 // One run of reading: the console, the cells, and where reading stands.
 class Reading {
  public:
   Reading(std::string_view cells, const ReadOptions& options, pc::LineConsole& console)
-      : cells_(cells), options_(options), console_(console), pos_(options.From), at_(options.From) {}
+      : cells_(cells), options_(options), console_(console), listening_(console), pos_(options.From),
+        at_(options.From) {}
 
   int Run();
 
@@ -50,7 +29,6 @@ class Reading {
   std::int32_t GroupEnd(std::int32_t pos) const { return std::min(GroupStart(pos) + options_.Group - 1, Count()); }
   std::uint8_t CellAt(std::int32_t pos) const { return static_cast<std::uint8_t>(cells_[static_cast<std::size_t>(pos - 1)]); }
 
-  bool Speak(std::string_view word);
   void ShowLine(std::int32_t marked);
   // Acts on the keys typed so far; false when reading is to stop.
   bool TakeKeys();
@@ -60,30 +38,25 @@ class Reading {
   std::string_view cells_;
   const ReadOptions& options_;
   pc::LineConsole& console_;
+  Listening listening_;
   std::int32_t pos_;            // the cell read next
   std::int32_t at_;             // where reading stands for the keys: the cell just read, or moved to
   std::int32_t lineFrom_ = 0;   // the first cell of the line on show
   bool announce_ = true;        // the position is to be spoken before the cell
   std::int32_t heard_ = 0;      // the last cell read, 0 before the first
-  bool cannotSpeak_ = false;
 };
-
-bool Reading::Speak(std::string_view word) {
-  if (console_.RunProgram(panel::SpeechArguments(panel::SpeechCommandFor(word)))) return true;
-  cannotSpeak_ = true;
-  return false;
-}
 
 // The line of the group from where reading entered it, labelled with that
 // position, written over itself with the cell being read marked.
 void Reading::ShowLine(std::int32_t marked) {
-  console_.Write("\r");
-  console_.Write(files::LineLabel(lineFrom_));
-  for (std::int32_t p = lineFrom_; p <= GroupEnd(lineFrom_); ++p) {
-    if (p == marked) console_.Mark(true);
-    console_.Write(std::string(1, static_cast<char>(CellAt(p))));
-    if (p == marked) console_.Mark(false);
-  }
+  std::string text = files::LineLabel(lineFrom_);
+  const std::size_t label = text.size();
+  text.append(cells_.substr(static_cast<std::size_t>(lineFrom_ - 1),
+                            static_cast<std::size_t>(GroupEnd(lineFrom_) - lineFrom_ + 1)));
+  if (marked == 0)
+    listening_.ShowLine(text);
+  else
+    listening_.ShowLine(text, label + static_cast<std::size_t>(marked - lineFrom_), 1);
 }
 
 void Reading::MoveTo(std::int32_t pos) {
@@ -106,21 +79,17 @@ bool Reading::Act(Action action) {
     case Action::Next:
       MoveTo(start + options_.Group);
       return true;
-    case Action::Pause:
-      console_.Write(" (paused)");
-      for (;;) {
-        const Action next = ActionOf(console_.ReadKey());
-        if (next == Action::None) continue;
-        console_.Write("\b\b\b\b\b\b\b\b\b         \b\b\b\b\b\b\b\b\b");
-        return next == Action::Pause ? true : Act(next);
-      }
+    case Action::Pause: {
+      const Action next = listening_.Paused();
+      return next == Action::None || Act(next);
+    }
   }
   return true;
 }
 
 bool Reading::TakeKeys() {
-  while (std::optional<pc::PcKey> key = console_.TakeKey())
-    if (!Act(ActionOf(*key))) return false;
+  while (std::optional<Action> action = listening_.TakeAction())
+    if (!Act(*action)) return false;
   return true;
 }
 
@@ -130,16 +99,12 @@ int Reading::Run() {
       lineFrom_ = at_ = pos_;
       ShowLine(0);
       announce_ = false;
-      if (!Speak(std::to_string(pos_))) break;
+      if (!listening_.Speak(std::to_string(pos_))) break;
       if (!TakeKeys()) break;
       if (announce_) continue;
     }
     ShowLine(pos_);
-    const std::uint8_t cell = CellAt(pos_);
-    if (cell == ' ' || cell == '<' || cell == '>' || cell == '|')
-      console_.Sleep(BlankPauseMs);
-    else if (!Speak(std::string(1, static_cast<char>(cell))))
-      break;
+    if (!listening_.SpeakCell(CellAt(pos_))) break;
     heard_ = at_ = pos_;
     if (!TakeKeys()) break;
     if (announce_) continue;
@@ -158,7 +123,7 @@ int Reading::Run() {
     ShowLine(0);
     console_.Write("\r\n");
   }
-  if (cannotSpeak_) return 1;
+  if (listening_.CannotSpeak()) return 1;
   console_.Write(heard_ > 0 ? "Last position heard: " + std::to_string(heard_) + "\r\n" : "No base heard.\r\n");
   return 0;
 }

@@ -13,12 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "commands/readback/listening.h"
 #include "pc/lineconsole.h"
 
 namespace readback {
 
-inline constexpr int GroupPauseMs = 400;  // after each group
-inline constexpr int BlankPauseMs = 250;  // a blank cell (and < > |, which are never spoken)
 inline constexpr int MaxGroup = 60;
 
 struct ReadOptions {

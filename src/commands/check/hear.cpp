@@ -1,0 +1,126 @@
+// A difference is always heard from its position on: a key that moves the
+// hearing to another difference starts that one at its position, so the ear
+// knows where it is. Between the first's bases and the second's stands the
+// pause of a blank, so the two are told apart.
+#include "commands/check/hear.h"
+
+#include <string>
+
+#include "commands/readback/listening.h"
+#include "editor/editor.h"
+
+namespace check {
+
+namespace {
+
+using readback::Action;
+
+// A word of a difference's line: where it stands in the line and what is said.
+struct Word {
+  std::size_t Offset;
+  std::size_t Count;
+  std::string Said;  // the position, or a cell
+};
+
+void AddSide(std::vector<Word>& words, std::size_t offset, std::string_view cells) {
+  if (cells.empty()) {
+    words.push_back({offset, 1, "-"});
+    return;
+  }
+  for (std::size_t k = 0; k < cells.size(); ++k) words.push_back({offset + k, 1, std::string(1, cells[k])});
+}
+
+class Hearing {
+ public:
+  Hearing(const std::vector<Difference>& differences, pc::LineConsole& console)
+      : differences_(differences), listening_(console) {}
+
+  bool Run();
+
+ private:
+  // Acts on the keys typed so far; false when hearing is to stop.
+  bool TakeKeys();
+  bool Act(Action action);
+  void MoveTo(std::size_t index);
+  // Says the words of one difference; false when hearing ends.
+  bool Say(const Difference& difference, const std::string& line);
+
+  const std::vector<Difference>& differences_;
+  readback::Listening listening_;
+  std::size_t index_ = 0;  // the difference being heard
+  bool moved_ = false;     // a key moved the hearing to index_
+};
+
+void Hearing::MoveTo(std::size_t index) {
+  index_ = index;
+  moved_ = true;
+}
+
+bool Hearing::Act(Action action) {
+  switch (action) {
+    case Action::None: return true;
+    case Action::Stop: return false;
+    case Action::Back: MoveTo(index_ == 0 ? 0 : index_ - 1); return true;
+    case Action::Next: MoveTo(index_ + 1); return true;
+    case Action::Pause: {
+      const Action next = listening_.Paused();
+      return next == Action::None || Act(next);
+    }
+  }
+  return true;
+}
+
+bool Hearing::TakeKeys() {
+  while (std::optional<Action> action = listening_.TakeAction())
+    if (!Act(*action)) return false;
+  return true;
+}
+
+bool Hearing::Say(const Difference& difference, const std::string& line) {
+  const std::string position = std::to_string(difference.FirstPos);
+  std::vector<Word> words{{0, position.size(), position}};
+  const std::size_t firstAt = position.size() + 1 + std::to_string(difference.SecondPos).size() + 1;
+  AddSide(words, firstAt, difference.First);
+  const std::size_t secondFrom = words.size();
+  AddSide(words, firstAt + ShownCells(difference.First).size() + 1, difference.Second);
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    if (k == secondFrom) listening_.Console().Sleep(readback::BlankPauseMs);
+    listening_.ShowLine(line, words[k].Offset, words[k].Count);
+    const bool said = k == 0 ? listening_.Speak(words[k].Said)
+                             : listening_.SpeakCell(static_cast<std::uint8_t>(words[k].Said.front()));
+    if (!said || !TakeKeys()) return false;
+    if (moved_) return true;
+  }
+  return true;
+}
+
+bool Hearing::Run() {
+  pc::LineConsole& console = listening_.Console();
+  while (index_ < differences_.size()) {
+    const Difference& difference = differences_[index_];
+    const std::string line = DifferenceLine(difference);
+    moved_ = false;
+    const bool going = Say(difference, line);
+    listening_.ShowLine(line);
+    console.Write("\r\n");
+    if (!going) break;
+    if (moved_) continue;
+    console.Sleep(readback::GroupPauseMs);
+    if (!TakeKeys()) break;
+    if (!moved_) ++index_;
+  }
+  if (listening_.CannotSpeak()) return false;
+  console.Write(SummaryLine(differences_.size()) + "\r\n");
+  return true;
+}
+
+}  // namespace
+
+bool HearDifferences(const std::vector<Difference>& differences, const readback::ReadOptions& voice,
+                     pc::LineConsole& console) {
+  core::SpeedText = voice.SpeedText;
+  core::VolumeText = voice.VolumeText;
+  return Hearing(differences, console).Run();
+}
+
+}  // namespace check

@@ -1,0 +1,49 @@
+// What every reading aloud has in common: the keys that steer it, the voice
+// (every word through the speech program as the editor speaks a typed base,
+// a blank as a short pause), a line shown with the word being spoken marked,
+// and the pause that Space holds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pc/lineconsole.h"
+
+namespace readback {
+
+inline constexpr int GroupPauseMs = 400;  // after each group
+inline constexpr int BlankPauseMs = 250;  // a blank cell (and < > |, which are never spoken)
+
+// Space pauses and resumes; Left or Backspace goes back; Right goes on; q,
+// Esc or Ctrl-C stops.
+enum class Action { None, Pause, Back, Next, Stop };
+Action ActionOf(pc::PcKey key);
+
+class Listening {
+ public:
+  explicit Listening(pc::LineConsole& console) : console_(console) {}
+
+  pc::LineConsole& Console() { return console_; }
+  // A word (a number, or a base) through the speech program; false, and
+  // noted, when the program cannot be run at all.
+  bool Speak(std::string_view word);
+  // A cell: spoken, or the blank pause for a blank and for < > |.
+  bool SpeakCell(std::uint8_t cell);
+  bool CannotSpeak() const { return cannotSpeak_; }
+  // The next key typed so far as an action, without waiting; nothing when none is waiting.
+  std::optional<Action> TakeAction();
+  // Shown paused until the next key that acts: None when it is Space again
+  // (reading resumes), else that key's action.
+  Action Paused();
+  // The line written over itself, count characters from offset in reverse
+  // video (none when count is 0).
+  void ShowLine(std::string_view text, std::size_t offset = 0, std::size_t count = 0);
+
+ private:
+  pc::LineConsole& console_;
+  bool cannotSpeak_ = false;
+};
+
+}  // namespace readback

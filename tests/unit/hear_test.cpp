@@ -1,0 +1,69 @@
+// The differences between two typings heard, on a scripted console: what the
+// speech program is asked to say, the lines shown, and the keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/check/hear.h"
+#include "linescript.h"
+
+namespace {
+
+using script::ScriptLineConsole;
+using Words = std::vector<std::string>;
+
+const std::vector<check::Difference> Differences = {
+    {3, 3, "G", "T"}, {7, 6, "", "G"}, {12, 11, "AC", "T"}};
+
+bool Hear(ScriptLineConsole& console, readback::ReadOptions voice = {}) {
+  return check::HearDifferences(Differences, voice, console);
+}
+
+TEST(HearDifferences, ThePositionInTheFirstThenTheFirstsBasesThenTheSeconds) {
+  ScriptLineConsole console;
+  EXPECT_TRUE(Hear(console, {.SpeedText = "200", .VolumeText = "9"}));
+  EXPECT_EQ(console.Spoken(), (Words{"3", "G", "T", "7", "-", "G", "12", "A", "C", "T"}));
+  EXPECT_EQ(console.Runs[0], (Words{"PLAYMODL", "/V9", "/R200", "/S", "3"}));
+  // Each line as the listing has it, the word being spoken marked.
+  for (const char* shown : {"\r[3] 3 G T", "\r3 3 [G] T", "\r3 3 G [T]", "\r3 3 G T\r\n", "\r7 6 [-] G",
+                            "\r7 6 - [G]", "\r12 11 A[C] T"})
+    EXPECT_NE(console.Output.find(shown), std::string::npos) << shown << " in " << console.Output;
+  EXPECT_TRUE(console.Output.ends_with("\r12 11 AC T\r\ndifferences: 3\r\n")) << console.Output;
+  // Every word 250 ms, the blank's pause between the two sides, the group's after each line.
+  EXPECT_EQ(console.Now, 10 * 250 + 3 * readback::BlankPauseMs + 3 * readback::GroupPauseMs);
+}
+
+// Every run takes 250 ms: "3" over 0-250, G 250-500, the pause, T 750-1000 ...
+TEST(HearDifferences, KeysGoToTheNextAndPreviousDifferencePauseAndStop) {
+  ScriptLineConsole console;
+  console.Keys = {
+      {300, script::KeyRight},   // during G: on to the next difference, from its position
+      {800, script::KeyLeft},    // "7" over 500-750, "-" over 750-1000: back to the one before
+      {1300, script::Ch(' ')},   // "3" over 1000-1250, G over 1250-1500: paused after it
+      {2000, script::Ch(' ')},   // resumed: the pause, T, the group's pause to 2900
+      {2950, script::Ch('q')},   // during "7": stop after it
+  };
+  EXPECT_TRUE(Hear(console));
+  EXPECT_EQ(console.Spoken(), (Words{"3", "G", "7", "-", "3", "G", "T", "7"}));
+  EXPECT_NE(console.Output.find("3 3 [G] T (paused)"), std::string::npos) << console.Output;
+  EXPECT_TRUE(console.Output.ends_with("\r7 6 - G\r\ndifferences: 3\r\n")) << console.Output;
+}
+
+TEST(HearDifferences, LeftAtTheFirstHearsItAgainAndRightAtTheLastEnds) {
+  ScriptLineConsole console;
+  console.Keys = {{100, script::KeyBackspace}, {3400, script::KeyRight}};
+  EXPECT_TRUE(Hear(console));
+  // "3" again over 250-500 ... the first to 1650, the second to 3050, "12", and A over 3300-3550.
+  EXPECT_EQ(console.Spoken(), (Words{"3", "3", "G", "T", "7", "-", "G", "12", "A"}));
+  EXPECT_TRUE(console.Output.ends_with("differences: 3\r\n"));
+}
+
+TEST(HearDifferences, WithoutASpeechProgramFalseAndNoLastLine) {
+  ScriptLineConsole console;
+  console.CanRun = false;
+  EXPECT_FALSE(Hear(console));
+  EXPECT_EQ(console.Output.find("differences"), std::string::npos);
+}
+
+}  // namespace
