@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <system_error>
 #include <optional>
@@ -114,9 +113,8 @@ int main(int argc, char** argv) {
   if (line.Do == core::CommandLine::Action::Read) {
     const std::string& name = *line.File;
     files::Loaded loaded = files::LoadSequence(name);
-    std::error_code error;
-    if (loaded.Ok() && !std::filesystem::exists(name, error))
-      loaded.Error = std::make_error_code(std::errc::no_such_file_or_directory).message();
+    // Read as the editor opens it; only a new, empty sequence has nothing to read.
+    if (loaded.New) loaded.Error = std::make_error_code(std::errc::no_such_file_or_directory).message();
     if (!loaded.Ok()) {
       std::fprintf(stderr, "nucleopad: %s: %s\n", core::Shown(name).c_str(), loaded.Error.c_str());
       return ExitUsage;
@@ -137,7 +135,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "nucleopad: %s: %s\n", core::Shown(*line.File).c_str(), loaded.Error.c_str());
       return ExitUsage;
     }
-    file = files::OpenedFile{*line.File, std::move(loaded.Cells)};
+    file = files::OpenedFile{*line.File, std::move(loaded.Cells), std::move(loaded.Form)};
   }
 
   const int code = RunOnTerminal(file);

@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"AFolder", {"folder"}, "folder/", "", "nucleopad: folder: Is a directory\n"},
         Refusal{"ThroughAFile", {"plain/seq.txt"}, "plain", "ACGT", "nucleopad: plain/seq.txt: Not a directory\n"},
         Refusal{"OneCellTooMany", {"big.seq"}, "big.seq", std::string(10001, 'A') + " ",
-                "nucleopad: big.seq: 10001 cells; the editor holds at most 10000\n"},
+                "nucleopad: big.seq: more than 10000 cells\n"},
         Refusal{"AControlByte", {"seq.txt"}, "seq.txt", ">seq.txt\r\n    1 ACGT\r\n    5 A\0C"s,
                 "nucleopad: seq.txt: line 3, column 8: a control character (byte 0)\n"},
         Refusal{"ACtrlZBeforeTheEnd", {"seq.txt"}, "seq.txt", "ACGT\x1a\r\n",

@@ -136,11 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "line 2: a second \">\" record; a file holds one sequence"},
         ReadCase{"SecondRecordInSelfForm", ">a\r\n    1 ACGT\r\n>b\r\n",
                  "line 3: a second \">\" record; a file holds one sequence"},
-        ReadCase{"OneCellTooMany", std::string(10001, 'A'), "10001 cells; the editor holds at most 10000"},
+        ReadCase{"OneCellTooMany", std::string(10001, 'A'), "more than 10000 cells"},
         ReadCase{"OneCellTooManyAndThePosition", std::string(10001, 'A') + " ",
-                 "10001 cells; the editor holds at most 10000"},
+                 "more than 10000 cells"},
         ReadCase{"FarTooManyInFasta", ">big\n" + Repeat(std::string(60, 'G') + "\n", 20000),
-                 "1200000 cells; the editor holds at most 10000"}),
+                 "more than 10000 cells"}),
     CaseName);
 
 // What the save command writes reads back as the cells that were typed, at
@@ -222,7 +222,7 @@ TEST_F(Load, ReadsAFileLargerThanOnePiece) {
   std::string bytes = ">big\n";
   for (int i = 0; i < 1600; ++i) bytes += "AC GT 12 " + std::string(50, 'T') + "\n";  // 96 KB
   Write("big.fa", bytes);
-  EXPECT_EQ(files::LoadSequence(Path("big.fa")).Error, "86400 cells; the editor holds at most 10000");
+  EXPECT_EQ(files::LoadSequence(Path("big.fa")).Error, "more than 10000 cells");
   std::string fits = ">fits\n" + Repeat("ACGT 1234567890 " + std::string(40, ' ') + "\n", 2500);
   Write("fits.fa", fits);
   files::Loaded loaded = files::LoadSequence(Path("fits.fa"));

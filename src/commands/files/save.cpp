@@ -3,7 +3,7 @@
 // so nothing typed is lost and the user can try another name.
 #include "commands/files/save.h"
 
-#include "commands/files/forms.h"
+#include "commands/files/formats.h"
 #include "commands/panel/basepanel.h"
 #include "editor/editor.h"
 #include "platform/atomicfile.h"
@@ -19,11 +19,17 @@ namespace {
 constexpr std::size_t FileNameCapacity = 255;
 constexpr std::size_t BaseInteriorWidth = 24;
 
-platform::WriteOutcome WriteSequence() {
-  std::string bytes = core::FormText == "1"
-                          ? SelfForm(core::SeqBuffer, core::EndPos, core::LineWidth, FileName)
-                          : PureForm(core::SeqBuffer, core::EndPos, core::LineWidth);
-  return platform::WriteWholeFile(FileName, bytes, platform::WriteMode::Replace);
+// What became of a save: written, or why not (the form's reason or the system's).
+struct Saved {
+  std::string Reason;
+  bool Device = false;
+};
+
+Saved WriteSequence() {
+  const Written written = SaveBytes(FileName);
+  if (!written.Ok()) return {written.Error};
+  const platform::WriteOutcome outcome = platform::WriteWholeFile(FileName, written.Bytes, platform::WriteMode::Replace);
+  return {outcome.Ok() ? std::string() : outcome.Reason(), outcome.Device};
 }
 
 // One line of the Base window; a line that fills the width has already
@@ -49,16 +55,16 @@ void SaveSequence(std::int16_t quit) {
   screen::NewLine();
   FileName = screen::ReadLine(FileNameCapacity);
   if (!FileName.empty()) {
-    platform::WriteOutcome outcome = WriteSequence();
+    const Saved outcome = WriteSequence();
     // A device may be the terminal itself, the file's text now over the screen.
     if (outcome.Device) screen::RepaintAll();
     screen::NewLine();
-    if (outcome.Ok()) {
+    if (outcome.Reason.empty()) {
       core::Unsaved = false;
       WriteLine("Save Done ...");
     } else {
       WriteLine("Save Failed ...");
-      WriteLine(outcome.Reason());
+      WriteLine(outcome.Reason);
       core::QuitFlag = false;
     }
     WriteLine("Press Key ...");
