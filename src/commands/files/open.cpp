@@ -24,6 +24,7 @@ Loaded LoadSequence(const std::string& name) {
   int error = platform::ReadFileInPieces(name, [&reader](std::string_view piece) { return reader.Feed(piece); });
   Loaded loaded;
   if (error == ENOENT) loaded.New = true;
+  else if (error == ETIME) loaded.Error = "no data for " + std::to_string(platform::NoDataSeconds) + " seconds";
   else if (error != 0) loaded.Error = std::generic_category().message(error);
   else loaded = reader.Finish();
   return loaded;
