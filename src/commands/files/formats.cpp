@@ -74,19 +74,18 @@ Written Fasta(const ReadForm& form, std::string_view bases, std::int16_t lineWid
   return {form.Before + form.LineEnd + Lines(bases, length, form.LineEnd), {}};
 }
 
-// The number just before the unit in the first line, set to length. It may
-// take the blanks before it, so that it still ends where it ended.
+// The number just before the unit in the first line, set to length. It
+// takes the blanks before it but one, so that it still ends where it ended,
+// and pushes the rest of the line on only when they are too few.
 bool SetLength(std::string& text, std::string_view unit, std::size_t length) {
-  const std::size_t lineEnd = text.find_first_of("\r\n");
-  const std::size_t at = text.substr(0, lineEnd).find(unit);
+  const std::size_t at = text.substr(0, text.find_first_of("\r\n")).find(unit);
   if (at == std::string::npos || at == 0 || text[at - 1] < '0' || text[at - 1] > '9') return false;
   std::size_t digits = at;
   while (digits > 0 && text[digits - 1] >= '0' && text[digits - 1] <= '9') --digits;
   std::size_t room = digits;
   while (room > 1 && text[room - 1] == ' ' && text[room - 2] == ' ') --room;
-  const std::string number = std::to_string(length);
-  if (number.size() > at - room) return false;
-  text.replace(room, at - room, RightAligned(static_cast<std::int64_t>(length), at - room));
+  const std::size_t width = std::max(at - room, std::to_string(length).size());
+  text.replace(room, at - room, RightAligned(static_cast<std::int64_t>(length), width));
   return true;
 }
 
