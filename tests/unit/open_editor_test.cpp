@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <ostream>
 
 #include "commands/files/emergency.h"
@@ -430,6 +431,36 @@ TEST(SavedBack, RefusedWithTheFormsReasonAndNothingLost) {
   ASSERT_TRUE(run.Finished);
   EXPECT_EQ(files::LoadSequence("reads.fastq").Cells, loaded.Cells + "A");
   EXPECT_EQ(files::LoadSequence("reads.fastq").Form.Kind, files::Form::SelfForm);
+}
+
+// Typed, saved, opened again and saved again under the same name, in
+// either form and at any width: the same bytes, whatever was typed first.
+TEST(SavedBack, TypeSaveReopenSaveGivesTheSameFile) {
+  static constexpr std::string_view Kinds = "ACGTacgt>@+0123456789LOCUSID";
+  std::mt19937 random(600);
+  Scratch scratch;
+  for (int run = 0; run < 60; ++run) {
+    const std::string width = std::to_string(1 + random() % 60);
+    const std::string form = run % 2 == 0 ? "1" : "2";
+    std::string typed(run % 3 == 0 ? ">" : "");
+    const std::size_t length = 1 + random() % 90;
+    while (typed.size() < length) typed += Kinds[random() % Kinds.size()];
+    SCOPED_TRACE("width " + width + ", form " + form + ": " + typed);
+    const std::vector<PcKey> start = Answers({"Q", width, "", ""});
+    harness::Run first;
+    harness::RunEditor(first, Script({start, TypeText(typed), {Alt('f')}, Answers({form}), {KeyEsc},
+                                      TypeText("seq.txt"), {KeyEnter, KeyEnter}}));
+    ASSERT_TRUE(first.Finished);
+    const std::string saved = ReadAll("seq.txt");
+    const files::Loaded loaded = files::LoadSequence("seq.txt");
+    ASSERT_EQ(loaded.Error, "");
+    ASSERT_EQ(loaded.Cells, typed);
+    harness::Run again;
+    harness::RunEditor(again, Script({start, {KeyEsc, CtrlF, KeyEnter, KeyEnter}}),
+                       {"seq.txt", loaded.Cells, loaded.Form});
+    ASSERT_TRUE(again.Finished);
+    ASSERT_EQ(ReadAll("seq.txt"), saved);
+  }
 }
 
 }  // namespace
