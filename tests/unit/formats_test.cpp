@@ -125,11 +125,12 @@ TEST(OtherToolsFiles, FastaKeepsItsHeaderItsWidthAndItsLineEnds) {
     std::string Written;
   };
   for (const Case& c : {
-           Case{">ENA|X|X.3 a genome.\nACGT\nACGT\nAC\n", "ACGTACGTACGTA", ">ENA|X|X.3 a genome.\nACGT\nACGT\nACGT\nA\n"},
+           Case{">ENA|X|X.3 a genome.\nACGT\nACGT\nAC\n", "ACGTACGTACGTA",
+                ">ENA|X|X.3 a genome.\nACGT\nACGT\nACGT\nA\n"},
            Case{">h\r\nACG\r\nA\r\n", "ACGTA", ">h\r\nACG\r\nTA\r\n"},
            Case{">h\nACGTACGT\n", "ACGTACGTACGT", ">h\nACGTACGTACGT\n"},
-           Case{">h\nAC\nACGT\n", "ACGTACGTA", ">h\nACG\nTAC\nGTA\n"},   // lines not alike: the window's width
-           Case{">h\nAC\r\nAC\n", "ACGT", ">h\r\nAC\r\nGT\r\n"},          // line ends not alike: the editor's
+           Case{">h\nAC\nACGT\n", "ACGTACGTA", ">h\nACG\nTAC\nGTA\n"},  // lines not alike: the window's width
+           Case{">h\nAC\r\nAC\n", "ACGT", ">h\r\nAC\r\nGT\r\n"},         // line ends not alike: the editor's
            Case{">h", "ACGT", ">h\nACG\nT\n"},
            Case{">h\nACGT\n", "", ">h\n"},
        }) {
@@ -168,12 +169,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refusal{"FastaBlank", ">h\nACGT\n", "AC GT", "FASTA: a blank at 3; Alt-F: another form"},
         Refusal{"FastaDigit", ">h\nACGT\n", "ACGT7", "FASTA: a digit at 5; Alt-F: another form"},
-        Refusal{"FastaGreaterThanStartingALine", ">h\nACG\nT\n", "ACG>T", "FASTA: a line starting >; Alt-F: another form"},
-        Refusal{"FastaGreaterThanStartingItsOneLine", ">h\nACGTACGT\n", ">ACGT", "FASTA: a line starting >; Alt-F: another form"},
-        Refusal{"GenBankBlank", "LOCUS  X 1 bp\nORIGIN\n        1 a\n//\n", "a c", "GenBank: a blank at 2; Alt-F: another form"},
-        Refusal{"EmblDigit", "ID   X; 1 BP.\nSQ   \n     a    1\n//\n", "a1", "EMBL: a digit at 2; Alt-F: another form"},
-        Refusal{"GenBankWithoutALength", "LOCUS  X\nORIGIN\n        1 a\n//\n", "ac", "GenBank: no length in LOCUS; Alt-F: another form"},
-        Refusal{"EmblWithoutALength", "ID   X;\nSQ   \n     a    1\n//\n", "ac", "EMBL: no length in ID line; Alt-F: another form"},
+        Refusal{"FastaGreaterThanStartingALine", ">h\nACG\nT\n", "ACG>T",
+                "FASTA: a line starting >; Alt-F: another form"},
+        Refusal{"FastaGreaterThanStartingItsOneLine", ">h\nACGTACGT\n", ">ACGT",
+                "FASTA: a line starting >; Alt-F: another form"},
+        Refusal{"GenBankBlank", "LOCUS  X 1 bp\nORIGIN\n        1 a\n//\n", "a c",
+                "GenBank: a blank at 2; Alt-F: another form"},
+        Refusal{"EmblDigit", "ID   X; 1 BP.\nSQ   \n     a    1\n//\n", "a1",
+                "EMBL: a digit at 2; Alt-F: another form"},
+        Refusal{"GenBankWithoutALength", "LOCUS  X\nORIGIN\n        1 a\n//\n", "ac",
+                "GenBank: no length in LOCUS; Alt-F: another form"},
+        Refusal{"EmblWithoutALength", "ID   X;\nSQ   \n     a    1\n//\n", "ac",
+                "EMBL: no length in ID line; Alt-F: another form"},
         Refusal{"FastqBaseReplaced", "@r\nACGT\n+\nIIII\n", "ACGA", "FASTQ: bases changed; Alt-F: another form"}),
     [](const ::testing::TestParamInfo<Refusal>& param) { return std::string(param.param.Name); });
 

@@ -129,7 +129,8 @@ std::string EmblStart(const std::string& start, std::string_view bases) {
     const std::size_t kind = std::string_view("ACGT").find(static_cast<char>(c & ~0x20));
     if (kind != std::string_view::npos) ++counts[kind];
   }
-  const std::int64_t other = static_cast<std::int64_t>(bases.size()) - counts[0] - counts[1] - counts[2] - counts[3];
+  const std::int64_t other =
+      static_cast<std::int64_t>(bases.size()) - counts[0] - counts[1] - counts[2] - counts[3];
   return "SQ   Sequence " + std::to_string(bases.size()) + " BP; " + std::to_string(counts[0]) + " A; " +
          std::to_string(counts[1]) + " C; " + std::to_string(counts[2]) + " G; " + std::to_string(counts[3]) +
          " T; " + std::to_string(other) + " other;";

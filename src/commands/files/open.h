@@ -30,8 +30,8 @@ struct OpenedFile {
 void EnterCells(std::string_view cells);
 
 // Enters the cells of an opened file and makes its name the line entered
-// before, so that Ctrl-F at the next prompt brings it back. What was read
-// from a file is not unsaved.
+// before, so that Ctrl-F at the next prompt brings it back; saves write the
+// form it was read in. What was read from a file is not unsaved.
 void OpenInEditor(const OpenedFile& file);
 
 }  // namespace files

@@ -11,9 +11,7 @@
 #include "commands/files/reader.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <optional>
 
 #include "editor/editor.h"
 
@@ -92,6 +90,7 @@ class CellStore {
     if (static_cast<std::int64_t>(kept_.size()) <= Capacity) kept_ += static_cast<char>(byte);
   }
   std::int64_t Count() const { return count_; }
+  std::uint8_t Last() const { return last_; }
   // More cells than the editor holds, whatever follows: a blank past the
   // last may still be the position after the last base.
   bool Overflowing() const { return count_ > Capacity + 1 || (count_ == Capacity + 1 && last_ != Blank); }
@@ -113,6 +112,15 @@ class CellStore {
   std::uint8_t last_ = 0;
 };
 
+// A reading that may find its file bad: the first reason found is kept.
+class Failing {
+ protected:
+  void Fail(std::string message) {
+    if (error_.empty()) error_ = std::move(message);
+  }
+  std::string error_;
+};
+
 // Every byte but the line ends is a cell. It also tells whether the file is
 // laid out exactly as the save writes PureForm: CR LF lines of one width up
 // to the widest, a last line shorter than the others or none, and the blank
@@ -121,7 +129,6 @@ class PureReader {
  public:
   void Byte(std::uint8_t byte) {
     cells_.Add(byte);
-    last_ = byte;
     if (++length_ > WidestLine) laidOut_ = false;
   }
   void LineEnd(End end) {
@@ -132,14 +139,13 @@ class PureReader {
   bool Overflowing() const { return cells_.Overflowing(); }
   bool MayBeLaidOut() const { return laidOut_ && cells_.Count() <= Capacity + 1; }
   bool LaidOut() const {
-    return MayBeLaidOut() && cells_.Count() > 0 && last_ == Blank &&
+    return MayBeLaidOut() && cells_.Count() > 0 && cells_.Last() == Blank &&
            length_ < (width_ == 0 ? WidestLine : width_);
   }
   Loaded Finish() { return cells_.Take(FormOf(Form::PureForm), true); }
 
  private:
   CellStore cells_;
-  std::uint8_t last_ = 0;
   std::int64_t length_ = 0;  // of the line so far
   std::int64_t width_ = 0;   // of the lines that have ended, 0 before the first
   bool laidOut_ = true;
@@ -147,7 +153,7 @@ class PureReader {
 
 // A file that starts with ">": SelfForm, decided by the label of cell 1 at
 // the start of the second line, or FASTA.
-class HeaderReader {
+class HeaderReader : Failing {
  public:
   void Byte(std::uint8_t byte, const Where& at);
   void LineEnd(End end, const Where& at);
@@ -160,9 +166,6 @@ class HeaderReader {
  private:
   enum class Part { Header, Deciding, SelfForm, Fasta };
 
-  void Fail(std::string message) {
-    if (error_.empty()) error_ = std::move(message);
-  }
   void Decide(const Where& at);
   void SelfFormByte(std::uint8_t byte, const Where& at);
   void FastaByte(std::uint8_t byte, const Where& at);
@@ -173,7 +176,6 @@ class HeaderReader {
   }
 
   Part part_ = Part::Header;
-  std::string error_;
   CellStore cells_;
   std::string header_;
   std::string label_;           // SelfForm: the label bytes of this line so far
@@ -315,7 +317,7 @@ Loaded HeaderReader::Finish() {
 
 // GenBank and EMBL: lines of annotations, the line that starts the bases
 // (ORIGIN, SQ), lines of bases with their numbers and blanks, "//".
-class AnnotatedReader {
+class AnnotatedReader : Failing {
  public:
   void Begin(Form kind) { kind_ = kind; }
   void Byte(std::uint8_t byte, const Where& at);
@@ -326,9 +328,6 @@ class AnnotatedReader {
  private:
   enum class Part { Head, Bases, Tail };
 
-  void Fail(std::string message) {
-    if (error_.empty()) error_ = std::move(message);
-  }
   std::string_view StartWord() const { return kind_ == Form::GenBank ? "ORIGIN" : "SQ"; }
   void Keep(const Where& at) {
     if (before_.size() + start_.size() + after_.size() + line_.size() > KeptLimit) Fail(TooMuchKept(at));
@@ -336,7 +335,6 @@ class AnnotatedReader {
 
   Form kind_ = Form::GenBank;
   Part part_ = Part::Head;
-  std::string error_;
   CellStore cells_;
   std::string line_;  // Head, Tail: the line so far
   std::string before_, start_, after_, lineEnd_;
@@ -418,7 +416,7 @@ Loaded AnnotatedReader::Finish(const Where& at) {
 
 // FASTQ: an "@" line, lines of bases, a "+" line, as many qualities as
 // bases; the file is kept whole, as it is written back only with its bases.
-class FastqReader {
+class FastqReader : Failing {
  public:
   void Byte(std::uint8_t byte, const Where& at);
   void LineEnd(End end, const Where& at);
@@ -428,9 +426,6 @@ class FastqReader {
  private:
   enum class Part { Header, Bases, Plus, Qualities, Done };
 
-  void Fail(std::string message) {
-    if (error_.empty()) error_ = std::move(message);
-  }
   void Keep(std::string_view bytes, const Where& at) {
     whole_ += bytes;
     if (whole_.size() > KeptLimit) Fail(TooMuchKept(at));
@@ -441,7 +436,6 @@ class FastqReader {
   }
 
   Part part_ = Part::Header;
-  std::string error_;
   CellStore cells_;
   std::string whole_;
   std::int64_t qualities_ = 0;
@@ -502,6 +496,7 @@ Mark MarkOf(std::string_view start) {
 // The bytes split into lines, checked for what no form holds, and handed
 // to the readings.
 struct SequenceReader::State {
+  void Start();
   void Take(std::uint8_t byte);
   void Dispatch(std::uint8_t byte, const Where& at);
   void EndLine(End end);
@@ -513,7 +508,7 @@ struct SequenceReader::State {
   Where at;
   std::size_t bomMatched = 0;  // of the byte-order mark, while the file may start with it
   bool started = false;        // past where a byte-order mark may be
-  bool afterCr = false;        // the line just ended with a CR, which an LF may complete
+  bool afterCr = false;        // a CR came, which an LF may complete
   bool ctrlZ = false;          // a Ctrl-Z came, which must be the last byte
   Where ctrlZAt;
   std::string start;           // the first line's first bytes, until its mark is known
@@ -524,16 +519,20 @@ struct SequenceReader::State {
   FastqReader fastq;
 };
 
+// Past where a byte-order mark may be: the bytes that began like one but
+// were not it are bytes of the file.
+void SequenceReader::State::Start() {
+  started = true;
+  for (char b : ByteOrderMark.substr(0, bomMatched)) Take(static_cast<std::uint8_t>(b));
+}
+
 void SequenceReader::State::Take(std::uint8_t byte) {
   if (!started) {
     if (byte == static_cast<std::uint8_t>(ByteOrderMark[bomMatched])) {
       if (++bomMatched == ByteOrderMark.size()) started = true;
       return;
     }
-    started = true;
-    // Bytes that began like the mark but were not it.
-    const std::string begun(ByteOrderMark.substr(0, bomMatched));
-    for (char b : begun) Take(static_cast<std::uint8_t>(b));
+    Start();
   }
   if (ctrlZ) {
     if (error.empty())
@@ -541,7 +540,8 @@ void SequenceReader::State::Take(std::uint8_t byte) {
               ": a Ctrl-Z before the end of the file";
     return;
   }
-  if (byte == '\n' && afterCr) {  // the LF of a CR LF
+  // A CR ends its line once the next byte tells whether it is a CR LF.
+  if (byte == '\n' && afterCr) {
     afterCr = false;
     EndLine(End::CrLf);
     return;
@@ -627,11 +627,7 @@ bool SequenceReader::State::Settled() const {
 }
 
 Loaded SequenceReader::State::Finish() {
-  if (!started) {
-    started = true;
-    const std::string begun(ByteOrderMark.substr(0, bomMatched));
-    for (char b : begun) Take(static_cast<std::uint8_t>(b));
-  }
+  if (!started) Start();
   if (afterCr) {
     afterCr = false;
     EndLine(End::Cr);

@@ -28,7 +28,8 @@ struct Saved {
 Saved WriteSequence() {
   const Written written = SaveBytes(FileName);
   if (!written.Ok()) return {written.Error};
-  const platform::WriteOutcome outcome = platform::WriteWholeFile(FileName, written.Bytes, platform::WriteMode::Replace);
+  const platform::WriteOutcome outcome =
+      platform::WriteWholeFile(FileName, written.Bytes, platform::WriteMode::Replace);
   return {outcome.Ok() ? std::string() : outcome.Reason(), outcome.Device};
 }
 
