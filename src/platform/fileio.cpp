@@ -2,11 +2,13 @@
 #include "platform/unique_fd.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 
 namespace platform {
 
@@ -28,17 +30,41 @@ class MaskScope {
   mode_t old_;
 };
 
+// Waits until the descriptor has data or its end, for NoDataSeconds at
+// most: 0, ETIME when none came, or the errno of the wait.
+int AwaitData(int fd) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point limit = Clock::now() + std::chrono::seconds(NoDataSeconds);
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(limit - Clock::now()).count();
+    if (left <= 0) return ETIME;
+    pollfd wait{fd, POLLIN, 0};
+    const int ready = ::poll(&wait, 1, static_cast<int>(left));
+    if (ready > 0) return 0;
+    if (ready < 0 && errno != EINTR) return errno;
+  }
+}
+
 }  // namespace
 
 int ReadFileInPieces(const std::string& name, const std::function<bool(std::string_view)>& take) {
   if (name.empty()) return ENOENT;
-  UniqueFd file(::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+  UniqueFd file(::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
   if (file.Get() < 0) return errno;
+  struct stat info {};
+  if (::fstat(file.Get(), &info) != 0) return errno;
+  // A regular file always has its next bytes or its end; anything else is
+  // asked first whether it has either.
+  const bool waits = !S_ISREG(info.st_mode);
   std::array<char, PieceSize> piece;
   for (;;) {
+    if (waits) {
+      const int ready = AwaitData(file.Get());
+      if (ready != 0) return ready;
+    }
     ssize_t got = ::read(file.Get(), piece.data(), piece.size());
     if (got < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || errno == EAGAIN) continue;
       return errno;
     }
     if (got == 0) return 0;

@@ -11,10 +11,16 @@
 
 namespace platform {
 
+// How long a file that is not a regular one (a FIFO, a device) may keep
+// the reader waiting with no data before the read gives up.
+inline constexpr int NoDataSeconds = 3;
+
 // Reads a file from its start and hands its bytes to take in pieces as they
 // come; take returns false to stop early. 0 when the file has been read (or
 // take stopped), else the errno of the failure: ENOENT when there is no
-// file of that name.
+// file of that name, ETIME when a file that is not a regular one gave no
+// data for NoDataSeconds. Opening never blocks: a FIFO without a writer is
+// waited on as one without data.
 int ReadFileInPieces(const std::string& name, const std::function<bool(std::string_view)>& take);
 
 // Makes a folder and every missing folder above it, each readable and

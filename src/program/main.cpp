@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <system_error>
@@ -108,28 +107,26 @@ int ReadOnTerminal(const std::string& cells, const readback::ReadOptions& option
 // The cells of a file named on the command line, or nothing after its
 // one-line refusal. A name that does not exist is an empty sequence where a
 // file may be new, and refused where one is to be read.
-std::optional<std::string> Load(const std::string& name, bool mustExist) {
+std::optional<files::Loaded> Load(const std::string& name, bool mustExist) {
   files::Loaded loaded = files::LoadSequence(name);
-  std::error_code error;
-  if (mustExist && loaded.Ok() && !std::filesystem::exists(name, error))
-    loaded.Error = std::make_error_code(std::errc::no_such_file_or_directory).message();
+  if (mustExist && loaded.New) loaded.Error = std::make_error_code(std::errc::no_such_file_or_directory).message();
   if (!loaded.Ok()) {
     std::fprintf(stderr, "nucleopad: %s: %s\n", core::Shown(name).c_str(), loaded.Error.c_str());
     return std::nullopt;
   }
-  return std::move(loaded.Cells);
+  return loaded;
 }
 
 // Two typings compared: the differences listed on standard output, or heard.
 // 0 when they are the same, 1 when they differ, 2 for trouble.
 int Compare(const core::CommandLine& line) {
-  const std::optional<std::string> first = Load(line.First, true);
+  const std::optional<files::Loaded> first = Load(line.First, true);
   if (!first) return ExitUsage;
-  const std::optional<std::string> second = Load(*line.File, true);
+  const std::optional<files::Loaded> second = Load(*line.File, true);
   if (!second) return ExitUsage;
   std::vector<check::Difference> differences;
   try {
-    differences = check::Compare(*first, *second);
+    differences = check::Compare(first->Cells, second->Cells);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "nucleopad: %s\n", e.what());
     return ExitUsage;
@@ -174,27 +171,27 @@ int main(int argc, char** argv) {
   if (line.Do == core::CommandLine::Action::Compare) return Compare(line);
   if (line.Do == core::CommandLine::Action::Read) {
     const std::string& name = *line.File;
-    const std::optional<std::string> cells = Load(name, true);
-    if (!cells) return ExitUsage;
-    const auto count = static_cast<std::int32_t>(cells->size());
+    const std::optional<files::Loaded> loaded = Load(name, true);
+    if (!loaded) return ExitUsage;
+    const auto count = static_cast<std::int32_t>(loaded->Cells.size());
     if (count > 0 && line.Read.From > count) {
       std::fprintf(stderr, "nucleopad: --from %d: %s has %d bases\n", static_cast<int>(line.Read.From),
                    core::Shown(name).c_str(), static_cast<int>(count));
       return ExitUsage;
     }
-    return ReadOnTerminal(*cells, line.Read);
+    return ReadOnTerminal(loaded->Cells, line.Read);
   }
 
   if (line.Do == core::CommandLine::Action::Verify) {
-    std::optional<std::string> first = Load(line.First, true);
+    std::optional<files::Loaded> first = Load(line.First, true);
     if (!first) return ExitUsage;
-    check::StartVerifying(std::move(*first));
+    check::StartVerifying(std::move(first->Cells));
   }
   std::optional<files::OpenedFile> file;
   if (line.File) {
-    std::optional<std::string> cells = Load(*line.File, false);
-    if (!cells) return ExitUsage;
-    file = files::OpenedFile{*line.File, std::move(*cells)};
+    std::optional<files::Loaded> loaded = Load(*line.File, false);
+    if (!loaded) return ExitUsage;
+    file = files::OpenedFile{*line.File, std::move(loaded->Cells), std::move(loaded->Form)};
   }
 
   const int code = RunOnTerminal(file);

@@ -13,6 +13,7 @@
 #include "commands/core/cursor.h"
 #include "commands/dialogs/form.h"
 #include "commands/dialogs/options.h"
+#include "commands/files/formats.h"
 #include "commands/files/save.h"
 #include "commands/panel/basepanel.h"
 #include "commands/startup/logo.h"
@@ -113,6 +114,7 @@ void RunEditor(const files::OpenedFile* file) {
   panel::OpenBaseWindow();
   OpenSequenceWindow();
   if (file) files::OpenInEditor(*file);
+  else files::SaveInForm({});
   CommandLoop();
   screen::SetView(1, 1, 80, 25);
   screen::RestoreStartAttr();

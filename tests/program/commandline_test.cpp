@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "program/cmdline.h"
@@ -216,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"AFolder", {"folder"}, "folder/", "", "nucleopad: folder: Is a directory\n"},
         Refusal{"ThroughAFile", {"plain/seq.txt"}, "plain", "ACGT", "nucleopad: plain/seq.txt: Not a directory\n"},
         Refusal{"OneCellTooMany", {"big.seq"}, "big.seq", std::string(10001, 'A') + " ",
-                "nucleopad: big.seq: 10001 cells; the editor holds at most 10000\n"},
+                "nucleopad: big.seq: more than 10000 cells\n"},
         Refusal{"AControlByte", {"seq.txt"}, "seq.txt", ">seq.txt\r\n    1 ACGT\r\n    5 A\0C"s,
                 "nucleopad: seq.txt: line 3, column 8: a control character (byte 0)\n"},
         Refusal{"ACtrlZBeforeTheEnd", {"seq.txt"}, "seq.txt", "ACGT\x1a\r\n",
@@ -254,6 +256,55 @@ TEST(CommandLine, AFileItOpensTakesTheTerminal) {
   EXPECT_EQ(ran.ExitCode, 1);
   EXPECT_TRUE(ran.ModesKept);
   EXPECT_EQ(folder.Names(), std::set<std::string>{"seq.txt"});  // nothing was typed, nothing to save
+}
+
+// Input that never ends, or would take long to end, is refused within its
+// bounds, before the terminal is touched: a FIFO nobody writes to after a
+// wait with no data, endless bases and a huge file at the first cell too
+// many, for the editor and for --read alike.
+TEST(CommandLine, InputWithoutEndRefusedWithinItsBounds) {
+  for (const char* mode : {"edit", "read"}) {
+    SCOPED_TRACE(mode);
+    auto args = [mode](std::string name) {
+      return std::string(mode) == "read" ? std::vector<std::string>{"--read", name} : std::vector<std::string>{name};
+    };
+    Folder folder;
+    ASSERT_EQ(::mkfifo((folder.Path() / "silent").c_str(), 0600), 0);
+    Ran silent = RunOnTerminal(args("silent"), folder.Path());
+    EXPECT_EQ(silent.ExitCode, 2);
+    EXPECT_EQ(silent.Stderr, "nucleopad: silent: no data for 3 seconds\n");
+    EXPECT_EQ(silent.Terminal, "");
+
+    // Endless bases through a FIFO: the writer is stopped by the reader's end.
+    ASSERT_EQ(::mkfifo((folder.Path() / "endless").c_str(), 0600), 0);
+    std::size_t written = 0;
+    std::thread writer([&] {
+      int fd = ::open((folder.Path() / "endless").c_str(), O_WRONLY | O_CLOEXEC);
+      const std::string bases(4096, 'A');
+      while (fd >= 0 && ::write(fd, bases.data(), bases.size()) > 0) written += bases.size();
+      if (fd >= 0) ::close(fd);
+    });
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &old);
+    Ran endless = RunOnTerminal(args("endless"), folder.Path());
+    writer.join();
+    ::sigaction(SIGPIPE, &old, nullptr);
+    EXPECT_EQ(endless.ExitCode, 2);
+    EXPECT_EQ(endless.Stderr, "nucleopad: endless: more than 10000 cells\n");
+    EXPECT_EQ(endless.Terminal, "");
+    EXPECT_LT(written, 1u << 20);
+
+    // A gigabyte whose first 10,001 cells are enough to refuse it.
+    {
+      std::ofstream(folder.Path() / "huge.seq", std::ios::binary) << std::string(10001, 'A');
+    }
+    fs::resize_file(folder.Path() / "huge.seq", std::uintmax_t{1} << 30);
+    Ran huge = RunOnTerminal(args("huge.seq"), folder.Path());
+    EXPECT_EQ(huge.ExitCode, 2);
+    EXPECT_EQ(huge.Stderr, "nucleopad: huge.seq: more than 10000 cells\n");
+    EXPECT_EQ(huge.Terminal, "");
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Opening a saved sequence in a real 80x25 terminal: its bases and line
 # numbers shown, typing going on after them, Ctrl-F bringing the name back;
+# a FASTA saved back as it was;
 # the unsaved sequence kept at the end and opened again; the file written
 # after SIGTERM opened again; a bad file refused before the terminal is
 # touched.
@@ -58,6 +59,24 @@ tt_keys Enter
 tt_check "Esc and an empty name end with 0" eval '[ "$(tt_exit_code)" = 0 ]'
 tt_check "with everything saved, no unsaved file" eval '[ ! -e "$kept" ]'
 tt_check "and no message" eval '! tt_has "unsaved"'
+
+# A database's FASTA, with a byte-order mark before it: its bases opened,
+# and saved back under its name with its header, lines and line ends.
+printf '\xef\xbb\xbf>ENA|MN908947|MN908947.3 Severe acute respiratory syndrome coronavirus 2, complete genome.\nATTAAAGG\nTTTATACC\nTT\n' >db.fasta
+start db.fasta
+answer 4
+tt_check "the FASTA's bases, not its header" eval 'tt_wait "║TT  ║" && body | grep -qF "║ATTA║"'
+tt_text G
+tt_wait "║TTG ║"
+tt_keys M-s
+tt_wait "Input FileName"
+tt_keys C-f Enter
+tt_wait "Save Done ..."
+tt_keys Space Escape
+tt_wait "Input FileName"
+tt_keys Enter
+tt_check "saved back as FASTA, as it was" \
+  bytes_are db.fasta '>ENA|MN908947|MN908947.3 Severe acute respiratory syndrome coronavirus 2, complete genome.\nATTAAAGG\nTTTATACC\nTTG\n'
 
 # Bases left unsaved are kept, and opened again.
 start

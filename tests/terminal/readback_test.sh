@@ -47,6 +47,16 @@ tt_check "q stops after the base being said, exit 0" eval '[ "$code" = 0 ] && [ 
 tt_check "the last position heard then" eval 'tt_screen | grep -qE "Last position heard: 1[45]"'
 tt_check "stopped, the terminal given back" tt_exited_cooked
 
+# Any file is read as the editor opens it: a GenBank file gives the bases of
+# its ORIGIN lines, not its annotations.
+cp "$NUCLEOPAD_SOURCE/tests/fixtures/formats/biopython.gb" seq.gb
+: >"$log"
+tt_start env PATH=/usr/bin:/bin "$editor" --read --from 141 --group 10 --speed 255 seq.gb
+code=$(tt_exit_code 40)
+tt_check "GenBank read to the end: exit 0" [ "$code" = 0 ]
+tt_check "  its last bases, after their position" eval '[ "$(said)" = "141 g t t c t a c t a a " ]'
+tt_check "  shown as a SelfForm line" eval 'tt_screen | grep -qx "  141 gttctactaa"'
+
 # Stopped from outside and continued, then ended by SIGTERM while a base is
 # said: the terminal is given back each time, the reading goes on after the
 # stop, and the end is exit 1 with no process left behind.

@@ -6,12 +6,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <ostream>
 
 #include "commands/files/emergency.h"
+#include "commands/files/formats.h"
 #include "commands/files/forms.h"
 #include "commands/files/open.h"
 #include "commands/files/unsaved.h"
@@ -278,6 +281,193 @@ TEST(OpenInEditor, TheEmergencyFileOpensToTheSameSequence) {
   EXPECT_EQ(after.Screen, before.Screen);
   EXPECT_EQ(after.Cells, before.Cells);
   EXPECT_EQ(after.EndPos, before.EndPos);
+}
+
+// ---- Files saved back in the form they were read in ---------------------
+
+// What Biopython reads from a file saved back, against what it read from
+// the file as it came: the same record (names, description, annotations,
+// features, qualities), its bases and those typed after them.
+constexpr std::string_view SameRecord = R"(
+import sys, warnings
+warnings.simplefilter("error")
+from Bio import SeqIO
+form, before, after, added = sys.argv[1:]
+a, b = SeqIO.read(before, form), SeqIO.read(after, form)
+def same(what, x, y):
+    if x != y: sys.exit("%s: %r, not %r" % (what, y, x))
+same("bases", (str(a.seq) + added).upper(), str(b.seq).upper())
+for what in ("id", "name", "description", "annotations", "letter_annotations"):
+    same(what, getattr(a, what), getattr(b, what))
+features = lambda r: [(f.type, str(f.location), dict(f.qualifiers)) for f in r.features]
+same("features", features(a), features(b))
+)";
+
+// Empty when Biopython reads the two files as the same record, else what differs.
+std::string BiopythonDifference(const std::string& form, const fs::path& before, const fs::path& after,
+                                const std::string& added) {
+  std::ofstream("same_record.py") << SameRecord;
+  const std::string command = "/usr/bin/python3 same_record.py " + form + " '" + before.string() + "' '" +
+                              after.string() + "' '" + added + "' >biopython.out 2>&1";
+  const int status = std::system(command.c_str());
+  return status == 0 ? "" : "Biopython: " + ReadAll("biopython.out");
+}
+
+struct ToolCase {
+  const char* File;
+  const char* BiopythonForm;
+  const char* Typed;  // after the bases read, before the save
+};
+
+void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.File; }
+
+class OpensOtherToolsFiles : public ::testing::TestWithParam<ToolCase> {};
+
+// Opened, the screen is that of typing the bases; typed on and saved back
+// under its name (Alt-S, Ctrl-F, Enter), the file holds everything it held.
+TEST_P(OpensOtherToolsFiles, AsTypedThenSavedBackWhole) {
+  const ToolCase& c = GetParam();
+  Scratch scratch;
+  fs::copy_file(harness::SourceDir() / "tests/fixtures/formats" / c.File, "as it came");
+  fs::copy_file("as it came", c.File);
+  const files::Loaded loaded = files::LoadSequence(c.File);
+  ASSERT_EQ(loaded.Error, "");
+  const std::vector<PcKey> start = Answers({"Q", "10", "", ""});
+
+  harness::Run typed;
+  harness::RunEditor(typed, Script({start, TypeText(loaded.Cells)}));
+  harness::Run opened;
+  const files::OpenedFile file{c.File, loaded.Cells, loaded.Form};
+  harness::RunEditor(opened, start, file);
+  const Snapshot afterTyping = Take(typed), afterOpening = Take(opened);
+  EXPECT_EQ(afterOpening.Screen, afterTyping.Screen);
+  EXPECT_EQ(afterOpening.Cells, afterTyping.Cells);
+  EXPECT_EQ(afterOpening.EndPos, afterTyping.EndPos);
+
+  harness::Run saved;
+  harness::RunEditor(saved,
+                     Script({start, TypeText(c.Typed), {Alt('s'), CtrlF, KeyEnter, KeyEnter}, {KeyEsc, KeyEnter}}),
+                     file);
+  ASSERT_TRUE(saved.Finished);
+  EXPECT_EQ(saved.ExitCode, 0);
+  if (std::string_view(c.Typed).empty()) {
+    EXPECT_EQ(ReadAll(c.File), ReadAll("as it came"));
+  }
+  EXPECT_EQ(files::LoadSequence(c.File).Cells, loaded.Cells + c.Typed);
+  EXPECT_EQ(BiopythonDifference(c.BiopythonForm, "as it came", c.File, c.Typed), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, OpensOtherToolsFiles,
+                         ::testing::Values(ToolCase{"biopython.gb", "genbank", "acgt"},
+                                           ToolCase{"seqret.gb", "genbank", "t"},
+                                           ToolCase{"biopython.embl", "embl", "ggn"},
+                                           ToolCase{"seqret.embl", "embl", "a"},
+                                           ToolCase{"biopython.fasta", "fasta", "A"},
+                                           ToolCase{"seqret.fasta", "fasta", "c"},
+                                           ToolCase{"biopython.fastq", "fastq", ""},
+                                           ToolCase{"seqret.fastq", "fastq", ""}),
+                         [](const ::testing::TestParamInfo<ToolCase>& param) {
+                           return harness::CaseName(param.param.File);
+                         });
+
+// The database's FASTA, one base typed and saved back: its header, its
+// lines of 60 and its line ends as they were.
+TEST(SavedBack, FastaAsItWas) {
+  Scratch scratch;
+  const std::string header =
+      ">ENA|MN908947|MN908947.3 Severe acute respiratory syndrome coronavirus 2 isolate Wuhan-Hu-1, complete "
+      "genome.\n";
+  const std::string bases = Bases(130);
+  std::ofstream("db.fasta", std::ios::binary) << header << bases.substr(0, 60) << "\n"
+                                              << bases.substr(60, 60) << "\n" << bases.substr(120) << "\n";
+  const files::Loaded loaded = files::LoadSequence("db.fasta");
+  ASSERT_EQ(loaded.Error, "");
+  harness::Run run;
+  harness::RunEditor(run,
+                     Script({Answers({"Q", "", "", ""}), TypeText("G"), {Alt('s'), CtrlF, KeyEnter, KeyEnter},
+                             {KeyEsc, KeyEnter}}),
+                     {"db.fasta", loaded.Cells, loaded.Form});
+  EXPECT_EQ(ReadAll("db.fasta"), header + bases.substr(0, 60) + "\n" + bases.substr(60, 60) + "\n" +
+                                     bases.substr(120) + "G\n");
+}
+
+// SelfForm and PureForm come back in their form, at the window's width;
+// the form dialog still chooses either.
+TEST(SavedBack, InTheEditorsFormItWasReadIn) {
+  Scratch scratch;
+  std::ofstream("self.seq", std::ios::binary) << ">self.seq\r\n    1 ACGT\r\n    5 AC ";
+  std::ofstream("pure.seq", std::ios::binary) << ">CGT\r\nAC ";  // a PureForm whose first cell is ">"
+  for (const char* name : {"self.seq", "pure.seq"}) {
+    const files::Loaded loaded = files::LoadSequence(name);
+    ASSERT_EQ(loaded.Error, "");
+    harness::Run run;
+    harness::RunEditor(run,
+                       Script({Answers({"Q", "4", "", ""}), TypeText("T"), {Alt('s'), CtrlF, KeyEnter, KeyEnter},
+                               {Alt('f')}, Answers({"2"}), {Alt('s')}, Answers({"chosen.pure", ""}), {Alt('f')},
+                               Answers({""}), {Alt('s')}, Answers({"chosen.self", ""}), {KeyEsc, KeyEnter}}),
+                       {name, loaded.Cells, loaded.Form});
+    ASSERT_TRUE(run.Finished);
+    const std::string cells = loaded.Cells + "T";
+    EXPECT_EQ(ReadAll("chosen.pure"), files::PureForm(CellsOf(cells), 8, 4)) << name;
+    EXPECT_EQ(ReadAll("chosen.self"), files::SelfForm(CellsOf(cells), 8, 4, "chosen.self")) << name;
+  }
+  EXPECT_EQ(ReadAll("self.seq"), ">self.seq\r\n    1 ACGT\r\n    5 ACT \r\n    9 ");
+  EXPECT_EQ(ReadAll("pure.seq"), ">CGT\r\nACT \r\n");
+}
+
+// A save the form cannot hold is refused in the Base window, the file as it
+// was; the form dialog then gives a form that holds it.
+TEST(SavedBack, RefusedWithTheFormsReasonAndNothingLost) {
+  Scratch scratch;
+  fs::copy_file(harness::SourceDir() / "tests/fixtures/formats/biopython.fastq", "reads.fastq");
+  const std::string before = ReadAll("reads.fastq");
+  const files::Loaded loaded = files::LoadSequence("reads.fastq");
+  harness::Run run;
+  harness::RunEditor(run, Script({Answers({"Q", "", "", ""}), TypeText("A"), {Alt('s'), CtrlF, KeyEnter}}),
+                     {"reads.fastq", loaded.Cells, loaded.Form});
+  ASSERT_FALSE(run.Finished);
+  std::string window;
+  for (int row = 9; row <= 17; ++row) window += harness::RowText(run.Backend.Last.Screen, row, 55, 24) + "|";
+  EXPECT_NE(window.find("Save Failed ..."), std::string::npos) << window;
+  EXPECT_NE(window.find("FASTQ: bases changed"), std::string::npos) << window;
+  EXPECT_EQ(ReadAll("reads.fastq"), before);
+  harness::RunEditor(run,
+                     Script({Answers({"Q", "", "", ""}), TypeText("A"), {Alt('s'), CtrlF, KeyEnter, KeyEnter},
+                             {Alt('f')}, Answers({"1"}), {Alt('s')}, Answers({"reads.fastq", ""}), {KeyEsc, KeyEnter}}),
+                     {"reads.fastq", loaded.Cells, loaded.Form});
+  ASSERT_TRUE(run.Finished);
+  EXPECT_EQ(files::LoadSequence("reads.fastq").Cells, loaded.Cells + "A");
+  EXPECT_EQ(files::LoadSequence("reads.fastq").Form.Kind, files::Form::SelfForm);
+}
+
+// Typed, saved, opened again and saved again under the same name, in
+// either form and at any width: the same bytes, whatever was typed first.
+TEST(SavedBack, TypeSaveReopenSaveGivesTheSameFile) {
+  static constexpr std::string_view Kinds = "ACGTacgt>@+0123456789LOCUSID";
+  std::mt19937 random(600);
+  Scratch scratch;
+  for (int run = 0; run < 60; ++run) {
+    const std::string width = std::to_string(1 + random() % 60);
+    const std::string form = run % 2 == 0 ? "1" : "2";
+    std::string typed(run % 3 == 0 ? ">" : "");
+    const std::size_t length = 1 + random() % 90;
+    while (typed.size() < length) typed += Kinds[random() % Kinds.size()];
+    SCOPED_TRACE("width " + width + ", form " + form + ": " + typed);
+    const std::vector<PcKey> start = Answers({"Q", width, "", ""});
+    harness::Run first;
+    harness::RunEditor(first, Script({start, TypeText(typed), {Alt('f')}, Answers({form}), {KeyEsc},
+                                      TypeText("seq.txt"), {KeyEnter, KeyEnter}}));
+    ASSERT_TRUE(first.Finished);
+    const std::string saved = ReadAll("seq.txt");
+    const files::Loaded loaded = files::LoadSequence("seq.txt");
+    ASSERT_EQ(loaded.Error, "");
+    ASSERT_EQ(loaded.Cells, typed);
+    harness::Run again;
+    harness::RunEditor(again, Script({start, {KeyEsc, CtrlF, KeyEnter, KeyEnter}}),
+                       {"seq.txt", loaded.Cells, loaded.Form});
+    ASSERT_TRUE(again.Finished);
+    ASSERT_EQ(ReadAll("seq.txt"), saved);
+  }
 }
 
 }  // namespace

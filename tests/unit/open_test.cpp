@@ -9,12 +9,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <ostream>
 #include <string>
 
 #include "commands/files/forms.h"
+#include "commands/files/formats.h"
 #include "commands/files/open.h"
 #include "editor/editor.h"
 
@@ -37,6 +41,22 @@ files::Loaded ReadBytewise(std::string_view bytes) {
   files::SequenceReader reader;
   for (char b : bytes) reader.Feed(std::string_view(&b, 1));
   return reader.Finish();
+}
+
+// Bytes in a message: those outside printable ASCII as \xNN.
+std::string Printable(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      out += c;
+    } else {
+      std::array<char, 5> hex{};
+      std::snprintf(hex.data(), hex.size(), "\\x%02X", b);
+      out += hex.data();
+    }
+  }
+  return out;
 }
 
 std::string Repeat(std::string_view piece, int times) {
@@ -93,7 +113,33 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"PlainTextLines", "ACGTACGT\nACGT\nAC\n", "ACGTACGTACGTAC"},
         ReadCase{"PlainTextEmptyFirstLine", "\nACGT\n", "ACGT"},
         ReadCase{"LoneCrLineEnds", "AC\rGT\r", "ACGT"},
-        ReadCase{"EmptyFile", "", ""}),
+        ReadCase{"EmptyFile", "", ""},
+        ReadCase{"ByteOrderMarkBeforePureForm", "\xEF\xBB\xBF" "ACGT\r\nAC ", "ACGTAC"},
+        ReadCase{"ByteOrderMarkBeforeSelfForm", "\xEF\xBB\xBF>s\r\n    1 ACGT\r\n    5 AC ", "ACGTAC"},
+        ReadCase{"ByteOrderMarkBeforeFasta", "\xEF\xBB\xBF>x\nACGT\n", "ACGT"},
+        ReadCase{"ByteOrderMarkAlone", "\xEF\xBB\xBF", ""},
+        ReadCase{"ByteOrderMarkOnlyAtTheStart", "A\xEF\xBB\xBF", "A\xEF\xBB\xBF"},
+        ReadCase{"BytesThatBeginLikeAByteOrderMark", "\xEF\xBBGT", "\xEF\xBBGT"},
+        // The editor's PureForm, whatever its first cells.
+        ReadCase{"PureFormStartingWithAGreaterThan", ">ACG\r\nT ", ">ACGT"},
+        ReadCase{"PureFormOfOneLineStartingWithAGreaterThan", ">AC ", ">AC"},
+        ReadCase{"PureFormStartingWithTwoGreaterThans", ">A\r\n>C\r\n ", ">A>C"},
+        ReadCase{"PureFormWidth1StartingWithAGreaterThan", ">\r\nA\r\n \r\n", ">A"},
+        ReadCase{"PureFormStartingLikeFastq", "@AC\r\n+GT\r\n ", "@AC+GT"},
+        ReadCase{"PureFormStartingLikeGenBank", "LOCUS \r\nA ", "LOCUS A"},
+        ReadCase{"PureFormStartingLikeEmbl", "ID   \r\n ", "ID   "},
+        ReadCase{"GenBank",
+                 "LOCUS       X   12 bp    DNA\nFEATURES   Location\n     gene  1..12\nORIGIN\n"
+                 "        1 acgtacgtac gt\n//\n",
+                 "acgtacgtacgt"},
+        ReadCase{"GenBankWithCrLfAndASlashBase", "LOCUS  X 3 bp\r\nORIGIN\r\n        1 a/c\r\n//\r\n", "a/c"},
+        ReadCase{"GenBankWithoutItsEnd", "LOCUS  X 3 bp\nORIGIN\n        1 acg\n", "acg"},
+        ReadCase{"Embl", "ID   X; 14 BP.\nXX\nSQ   Sequence 14 BP;\n     acgtacgtac gtac        14\n//\n",
+                 "acgtacgtacgtac"},
+        ReadCase{"Fastq", "@r1 lane 3\nACGT\n+\nII#I\n", "ACGT"},
+        ReadCase{"FastqQualitiesStartingWithAnAt", "@r\nACGT\n+r\n@@@@\n", "ACGT"},
+        ReadCase{"FastqOnSeveralLines", "@r\nAC\nGT\n+\nII\nII\n\n", "ACGT"},
+        ReadCase{"FastqWithoutBases", "@r\n\n+\n\n", ""}),
     CaseName);
 
 class Refuses : public ::testing::TestWithParam<ReadCase> {};
@@ -136,11 +182,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "line 2: a second \">\" record; a file holds one sequence"},
         ReadCase{"SecondRecordInSelfForm", ">a\r\n    1 ACGT\r\n>b\r\n",
                  "line 3: a second \">\" record; a file holds one sequence"},
-        ReadCase{"OneCellTooMany", std::string(10001, 'A'), "10001 cells; the editor holds at most 10000"},
+        ReadCase{"OneCellTooMany", std::string(10001, 'A'), "more than 10000 cells"},
         ReadCase{"OneCellTooManyAndThePosition", std::string(10001, 'A') + " ",
-                 "10001 cells; the editor holds at most 10000"},
+                 "more than 10000 cells"},
         ReadCase{"FarTooManyInFasta", ">big\n" + Repeat(std::string(60, 'G') + "\n", 20000),
-                 "1200000 cells; the editor holds at most 10000"}),
+                 "more than 10000 cells"},
+        ReadCase{"TooManyInGenBank", "LOCUS  X 1 bp\nORIGIN\n" + Repeat("        1 " + Repeat("acgtacgtac ", 6) + "\n", 170),
+                 "more than 10000 cells"},
+        ReadCase{"GenBankWithoutOrigin", "LOCUS  X 3 bp\nCONTIG  join(A:1..3)\n//\n",
+                 "line 3: GenBank without its ORIGIN line"},
+        ReadCase{"GenBankCutBeforeOrigin", "LOCUS  X 3 bp\nFEATURES", "line 2: GenBank without its ORIGIN line"},
+        ReadCase{"SecondGenBankRecord", "LOCUS  A 1 bp\nORIGIN\n        1 a\n//\nLOCUS  B 1 bp\n",
+                 "line 5: a second record; a file holds one sequence"},
+        ReadCase{"EmblWithoutSq", "ID   X; 3 BP.\nXX\n//\n", "line 3: EMBL without its SQ line"},
+        ReadCase{"FastqWithoutPlus", "@r\nACGT\n", "line 3: FASTQ without its \"+\" line"},
+        ReadCase{"FastqWithTooFewQualities", "@r\nACGT\n+\nIII\n", "line 5: 3 qualities for 4 bases"},
+        ReadCase{"FastqWithTooManyQualities", "@r\nACGT\n+\nIIIII\n", "line 4: 5 qualities for 4 bases"},
+        ReadCase{"SecondFastqRecord", "@a\nAC\n+\nII\n@b\nGT\n+\nII\n",
+                 "line 5: a second record; a file holds one sequence"},
+        ReadCase{"AHeaderLongerThanTheEditorKeeps", ">" + std::string(1 << 20, 'h') + "\nACGT\n",
+                 "line 1: more than 1 MiB besides the bases; the editor keeps at most that"},
+        ReadCase{"ControlAfterAByteOrderMark", "\xEF\xBB\xBF\x01", "line 1, column 1: a control character (byte 1)"}),
     CaseName);
 
 // What the save command writes reads back as the cells that were typed, at
@@ -190,6 +252,104 @@ TEST(ReadsBack, PiecesOfAnySize) {
   }
 }
 
+struct FormCase {
+  const char* Name;
+  std::string Bytes;
+  files::Form Kind;
+};
+
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.Name; }
+
+class ReadsTheForm : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(ReadsTheForm, ItsFileWasIn) {
+  EXPECT_EQ(files::ReadSequence(GetParam().Bytes).Form.Kind, GetParam().Kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ReadsTheForm,
+    ::testing::Values(FormCase{"SelfForm", ">s\r\n    1 AC ", files::Form::SelfForm},
+                      FormCase{"PureForm", "ACGT\r\nAC ", files::Form::PureForm},
+                      FormCase{"PlainText", "ACGT\n", files::Form::PureForm},
+                      FormCase{"PureFormStartingWithAGreaterThan", ">ACG\r\nT ", files::Form::PureForm},
+                      FormCase{"Fasta", ">x\nACGT\n", files::Form::Fasta},
+                      FormCase{"FastaWithCrLfLikeAPureFormButNoPosition", ">x\r\nAC", files::Form::Fasta},
+                      FormCase{"GenBank", "LOCUS  X 1 bp\nORIGIN\n        1 a\n//\n", files::Form::GenBank},
+                      FormCase{"Embl", "ID   X; 1 BP.\nSQ   \n     a    1\n//\n", files::Form::Embl},
+                      FormCase{"Fastq", "@r\nA\n+\nI\n", files::Form::Fastq}),
+    [](const ::testing::TestParamInfo<FormCase>& param) { return std::string(param.param.Name); });
+
+TEST(ReadsTheForm, FastaKeepsItsHeaderWidthAndLineEnds) {
+  struct Layout {
+    std::string Bytes;
+    std::int32_t Width;
+    std::string LineEnd;
+  };
+  for (const Layout& c : {Layout{">h d\nACGT\nACGT\nAC\n", 4, "\n"}, Layout{">h d\r\nACG\r\nACG\r\n", 3, "\r\n"},
+                          Layout{">h d\nACGTACGT\n", files::ReadForm::OneLine, "\n"},
+                          Layout{">h d\nAC\nACGT\n", files::ReadForm::WindowWidth, "\n"},
+                          Layout{">h d\nACGT\nAC\nAC\n", files::ReadForm::WindowWidth, "\n"},
+                          Layout{">h d\r\nACGT\nAC\n", 4, "\r\n"},
+                          Layout{">h d\n  1 ACGT\n  5 ACGT\n\n", 4, "\n"},
+                          Layout{">h d", files::ReadForm::WindowWidth, "\n"}}) {
+    const files::Loaded loaded = files::ReadSequence(c.Bytes);
+    ASSERT_EQ(loaded.Error, "") << c.Bytes;
+    EXPECT_EQ(loaded.Form.Before, ">h d") << c.Bytes;
+    EXPECT_EQ(loaded.Form.Width, c.Width) << c.Bytes;
+    EXPECT_EQ(loaded.Form.LineEnd, c.LineEnd) << c.Bytes;
+  }
+}
+
+// Every file the editor writes, in either form, at any width, whatever its
+// cells (marks of other forms, digits, blanks and all), opens to exactly its
+// cells in its own form and is written back byte for byte.
+TEST(ReadsBack, AnySequenceInEitherFormAtAnyWidth) {
+  static constexpr std::string_view Kinds = "ACGTacgtN>@+ 0123456789LOCUSID/\x82\xdb\x7f";
+  static constexpr std::array<std::string_view, 7> Starts = {"", ">", "@", "LOCUS ", "ID   ", ">x", "    1 "};
+  std::mt19937 random(19);
+  auto below = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  for (int run = 0; run < 4000; ++run) {
+    const auto width = static_cast<std::int16_t>(1 + below(60));
+    const std::size_t length = run % 100 == 0 ? 10000 - below(3) : below(run % 3 == 0 ? 400 : 40);
+    std::string typed(Starts[below(Starts.size())]);
+    while (typed.size() < length) typed += Kinds[below(Kinds.size())];
+    typed.resize(length);
+    files::SeqCells cells;
+    cells.fill(' ');
+    std::copy(typed.begin(), typed.end(), cells.begin());
+    const auto endPos = static_cast<std::int32_t>(length + 1);
+    for (files::Form kind : {files::Form::SelfForm, files::Form::PureForm}) {
+      files::ReadForm form;
+      form.Kind = kind;
+      const std::string bytes = files::WriteInForm(form, cells, endPos, width, "seq.txt").Bytes;
+      const files::Loaded loaded = files::ReadSequence(bytes);
+      SCOPED_TRACE(std::string(files::FormName(kind)) + " width " + std::to_string(width) + ": " + Printable(bytes));
+      ASSERT_EQ(loaded.Error, "");
+      ASSERT_EQ(loaded.Cells, typed);
+      ASSERT_EQ(loaded.Form.Kind, kind);
+      ASSERT_EQ(files::WriteInForm(loaded.Form, cells, endPos, width, "seq.txt").Bytes, bytes);
+    }
+  }
+}
+
+// Reading stops at the first cell past what the editor holds, however much
+// more the file would give.
+TEST(ReadsBack, StopsAtTheFirstCellTooMany) {
+  for (const std::string& start : {std::string(), std::string(">x\n"), std::string("LOCUS  X 1 bp\nORIGIN\n")}) {
+    files::SequenceReader reader;
+    std::size_t fed = 0;
+    const std::string piece = start.empty() ? "ACGT" : "acgt\n";
+    if (!start.empty()) reader.Feed(start);
+    while (fed < 1000000 && reader.Feed(piece)) fed += piece.size();
+    EXPECT_LT(fed, 20000u) << start;
+    EXPECT_EQ(reader.Finish().Error, "more than 10000 cells") << start;
+  }
+  // The blank past the last cell may still be the position: one more is needed to know.
+  files::SequenceReader reader;
+  EXPECT_TRUE(reader.Feed(std::string(10000, 'A') + " "));
+  EXPECT_FALSE(reader.Feed("A"));
+}
+
 // Files by name, in a folder of the test's own.
 class Load : public ::testing::Test {
  protected:
@@ -222,7 +382,7 @@ TEST_F(Load, ReadsAFileLargerThanOnePiece) {
   std::string bytes = ">big\n";
   for (int i = 0; i < 1600; ++i) bytes += "AC GT 12 " + std::string(50, 'T') + "\n";  // 96 KB
   Write("big.fa", bytes);
-  EXPECT_EQ(files::LoadSequence(Path("big.fa")).Error, "86400 cells; the editor holds at most 10000");
+  EXPECT_EQ(files::LoadSequence(Path("big.fa")).Error, "more than 10000 cells");
   std::string fits = ">fits\n" + Repeat("ACGT 1234567890 " + std::string(40, ' ') + "\n", 2500);
   Write("fits.fa", fits);
   files::Loaded loaded = files::LoadSequence(Path("fits.fa"));

@@ -1,8 +1,10 @@
 // The form dialog. Only an exact "2" chooses PureForm; every other answer,
 // the empty one included, goes back to SelfForm rather than keeping the
-// previous choice.
+// previous choice. Its answer also ends the form an opened file was read
+// in: from then on saves write the form chosen.
 #include "commands/dialogs/form.h"
 
+#include "commands/files/formats.h"
 #include "commands/panel/basepanel.h"
 #include "editor/editor.h"
 #include "screen/console.h"
@@ -20,6 +22,7 @@ void FormDialog() {
   core::FormText = screen::ReadLine(core::OptionTextCapacity);
   // Assigned as one character: GCC 12 misreads the literal form as an overlapping copy.
   if (core::FormText != "2") core::FormText.assign(1, '1');
+  files::FormChosen();
   screen::CloseWindow();
 }
 

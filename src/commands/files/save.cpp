@@ -3,10 +3,9 @@
 // so nothing typed is lost and the user can try another name.
 #include "commands/files/save.h"
 
-#include <cerrno>
 #include <optional>
 
-#include "commands/files/forms.h"
+#include "commands/files/formats.h"
 #include "commands/panel/basepanel.h"
 #include "editor/editor.h"
 #include "platform/atomicfile.h"
@@ -24,11 +23,21 @@ constexpr std::size_t FileNameCapacity = 255;
 constexpr std::size_t BaseInteriorWidth = 24;
 constexpr std::string_view NameOutsideLocale = "Name not in the locale's character set";
 
-platform::WriteOutcome WriteSequence(const std::string& path) {
-  std::string bytes = core::FormText == "1"
-                          ? SelfForm(core::SeqBuffer, core::EndPos, core::LineWidth, FileName)
-                          : PureForm(core::SeqBuffer, core::EndPos, core::LineWidth);
-  return platform::WriteWholeFile(path, bytes, platform::WriteMode::Replace);
+// What became of a save: written, or why not (the form's reason or the system's).
+struct Saved {
+  std::string Reason;
+  bool Device = false;
+};
+
+// The header keeps the name as typed; the file system gets it in the
+// locale's encoding, and a name the locale cannot write fails as a save does.
+Saved WriteSequence() {
+  const std::optional<std::string> path = platform::PathOfTypedName(FileName);
+  if (!path) return {std::string(NameOutsideLocale)};
+  const Written written = SaveBytes(FileName);
+  if (!written.Ok()) return {written.Error};
+  const platform::WriteOutcome outcome = platform::WriteWholeFile(*path, written.Bytes, platform::WriteMode::Replace);
+  return {outcome.Ok() ? std::string() : outcome.Reason(), outcome.Device};
 }
 
 // One line of the Base window; a line that fills the width has already
@@ -67,19 +76,16 @@ void SaveSequence(std::int16_t quit) {
   screen::NewLine();
   FileName = screen::ReadLine(FileNameCapacity);
   if (!FileName.empty()) {
-    // The header keeps the name as typed; the file system gets it in the
-    // locale's encoding, and a name the locale cannot write fails as a save does.
-    const std::optional<std::string> path = platform::PathOfTypedName(FileName);
-    const platform::WriteOutcome outcome = path ? WriteSequence(*path) : platform::WriteOutcome{EILSEQ};
+    const Saved outcome = WriteSequence();
     // A device may be the terminal itself, the file's text now over the screen.
     if (outcome.Device) screen::RepaintAll();
     screen::NewLine();
-    if (outcome.Ok()) {
+    if (outcome.Reason.empty()) {
       core::Unsaved = false;
       WriteLine("Save Done ...");
     } else {
       WriteLine("Save Failed ...");
-      WriteReason(path ? outcome.Reason() : std::string(NameOutsideLocale));
+      WriteReason(outcome.Reason);
       core::QuitFlag = false;
     }
     WriteLine("Press Key ...");

@@ -1,5 +1,5 @@
 // The save command: asks for a file name in the Base window and writes the
-// sequence in the form FormText chooses.
+// sequence in the form its file was read in or the form dialog chose.
 #pragma once
 
 #include <cstdint>
