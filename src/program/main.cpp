@@ -141,8 +141,8 @@ int main(int argc, char** argv) {
   }
 
   const int code = RunOnTerminal(file);
-  // Left with an empty name and bases not saved: they are kept, and the
-  // terminal, given back by now, is told where.
-  if (code == 0) files::KeepUnsavedAndReport();
+  // Left with an empty name and bases not saved: they were kept on the way
+  // out, and the terminal, given back by now, is told where.
+  if (code == 0) files::ReportKept();
   return code;
 }

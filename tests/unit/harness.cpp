@@ -18,6 +18,28 @@ namespace harness {
 
 namespace {
 
+// A sequence a test leaves unsaved at its quit is kept in a state folder of
+// the test run's own, never in the user's; a test may set its own.
+class PrivateStateFolder {
+ public:
+  PrivateStateFolder() {
+    char pattern[] = "/tmp/nucleopad-state-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) return;
+    path_ = pattern;
+    ::setenv("XDG_STATE_HOME", pattern, 1);
+  }
+  ~PrivateStateFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  PrivateStateFolder(const PrivateStateFolder&) = delete;
+  PrivateStateFolder& operator=(const PrivateStateFolder&) = delete;
+
+ private:
+  std::filesystem::path path_;
+};
+const PrivateStateFolder StateFolder;
+
 void RunWith(Run& run, std::vector<PcKey> keys, const files::OpenedFile* file) {
   run.Backend.Keys.assign(keys.begin(), keys.end());
   pc::SetBackend(&run.Backend);

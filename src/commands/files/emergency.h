@@ -13,6 +13,10 @@ namespace files {
 // the current folder, else in the home folder, written with the sequence;
 // nothing when there was nothing to save or no file could be written.
 std::optional<std::string> EmergencySave();
+// The same file written whatever was saved before, for the unsaved sequence
+// kept at the end when its own folder cannot take it: the name, or nothing
+// and the errno of the last failure in error. Every file is 0600.
+std::optional<std::string> WriteEmergencyFile(int& error);
 
 // Saves, and names the file on standard error (or says it could not be written).
 void SaveAndReport();

@@ -1,9 +1,11 @@
 // The save command. Save-and-quit sets QuitFlag before anything else, so an
-// empty name is the way out without a file; a failed save clears it again,
-// so nothing typed is lost and the user can try another name.
+// empty name is the way out without a named file (the bases not saved are
+// kept all the same); a failed save clears it again, so nothing typed is
+// lost and the user can try another name.
 #include "commands/files/save.h"
 
 #include "commands/files/forms.h"
+#include "commands/files/unsaved.h"
 #include "commands/panel/basepanel.h"
 #include "editor/editor.h"
 #include "platform/atomicfile.h"
@@ -48,8 +50,14 @@ void SaveSequence(std::int16_t quit) {
   screen::WriteText("Input FileName ====>   ");
   screen::NewLine();
   FileName = screen::ReadLine(FileNameCapacity);
-  if (!FileName.empty()) {
-    platform::WriteOutcome outcome = WriteSequence();
+  // An empty name at save-and-quit keeps the bases not saved; only a failure
+  // to keep them anywhere is shown, as a failed save is.
+  platform::WriteOutcome outcome;
+  if (!FileName.empty())
+    outcome = WriteSequence();
+  else if (core::QuitFlag)
+    outcome = KeepBeforeQuit();
+  if (!FileName.empty() || !outcome.Ok()) {
     // A device may be the terminal itself, the file's text now over the screen.
     if (outcome.Device) screen::RepaintAll();
     screen::NewLine();
