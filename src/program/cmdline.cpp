@@ -2,27 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include "editor/convert.h"
 #include "editor/editor.h"
+#include "platform/localetext.h"
 
 namespace core {
 
-std::string Shown(std::string_view word) {
-  std::string out;
-  for (char c : word) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b != 0x7F) {
-      out += c;
-      continue;
-    }
-    std::array<char, 8> hex{};
-    std::snprintf(hex.data(), hex.size(), "\\x%02X", b);
-    out += hex.data();
-  }
-  return out;
-}
+std::string Shown(std::string_view word) { return platform::ShownInMessage(word); }
 
 namespace {
 

@@ -5,6 +5,7 @@
 // every way out comes back here, so everything on the way is unwound first.
 // The terminal backend (and with it the signal handlers) lasts until the
 // end, so a signal during the emergency save is only noted.
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -94,6 +95,8 @@ int ReadOnTerminal(const std::string& cells, const readback::ReadOptions& option
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Names in messages are shown as the locale's characters.
+  std::setlocale(LC_CTYPE, "");
   const std::vector<std::string_view> words(argv + (argc > 0 ? 1 : 0), argv + argc);
   const core::CommandLine line = core::ParseCommandLine(words);
   switch (line.Do) {

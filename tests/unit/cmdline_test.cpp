@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "program/cmdline.h"
 
 namespace {
@@ -60,6 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LineCase>& param) { return std::string(param.param.Name); });
 
 TEST(CommandLineTexts, NamesInMessagesStayOnOneLine) {
+  harness::LocaleScope utf8("C.UTF-8");
+  ASSERT_TRUE(utf8.Set());
   EXPECT_EQ(core::Shown("seq\n.txt\x7f"), "seq\\x0A.txt\\x7F");
   EXPECT_EQ(core::Shown("séq é.txt"), "séq é.txt");
 }

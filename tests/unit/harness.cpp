@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -120,6 +121,12 @@ std::string DumpScreen(const pc::Cells& cells) {
   }
   return out;
 }
+
+LocaleScope::LocaleScope(const char* name) : old_(std::setlocale(LC_CTYPE, nullptr)) {
+  set_ = std::setlocale(LC_CTYPE, name) != nullptr;
+}
+
+LocaleScope::~LocaleScope() { std::setlocale(LC_CTYPE, old_.c_str()); }
 
 Scratch::Scratch(const char* prefix) {
   std::string pattern = std::string("/tmp/nucleopad-") + prefix + "-XXXXXX";

@@ -14,6 +14,7 @@
 #include "commands/files/forms.h"
 #include "editor/editor.h"
 #include "platform/fileio.h"
+#include "platform/localetext.h"
 #include "platform/unique_fd.h"
 
 namespace files {
@@ -64,7 +65,8 @@ void SaveAndReport() { ReportSave(EmergencySave()); }
 
 void ReportSave(const std::optional<std::string>& saved) {
   if (saved)
-    std::fprintf(stderr, "nucleopad: the unsaved sequence was written to %s\n", saved->c_str());
+    std::fprintf(stderr, "nucleopad: the unsaved sequence was written to %s\n",
+                 platform::ShownInMessage(*saved).c_str());
   else if (core::Unsaved)
     std::fprintf(stderr, "nucleopad: the unsaved sequence could not be written anywhere\n");
 }

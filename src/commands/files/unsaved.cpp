@@ -12,6 +12,7 @@
 #include "commands/files/forms.h"
 #include "editor/editor.h"
 #include "platform/fileio.h"
+#include "platform/localetext.h"
 
 namespace files {
 
@@ -109,13 +110,14 @@ std::string KeptReport(const KeptSequence& kept) {
   std::string report;
   if (!kept.FolderError.empty()) {
     report = kept.Folder.empty() ? "nucleopad: no folder for the unsaved sequence: "
-                                 : "nucleopad: the unsaved sequence could not be kept in " + kept.Folder + ": ";
+                                 : "nucleopad: the unsaved sequence could not be kept in " +
+                                       platform::ShownInMessage(kept.Folder) + ": ";
     report += kept.FolderError;
     if (kept.Path.empty()) return report;
     report += "\n";
   }
-  return report + "nucleopad: the unsaved sequence is kept in " + kept.Path + "; open it with: nucleopad " +
-         ShellWord(kept.Path);
+  return report + "nucleopad: the unsaved sequence is kept in " + platform::ShownInMessage(kept.Path) +
+         "; open it with: nucleopad " + platform::ShownInMessage(ShellWord(kept.Path));
 }
 
 platform::WriteOutcome KeepBeforeQuit() {

@@ -81,7 +81,7 @@ void Reading::ShowLine(std::int32_t marked) {
   console_.Write(files::LineLabel(lineFrom_));
   for (std::int32_t p = lineFrom_; p <= GroupEnd(lineFrom_); ++p) {
     if (p == marked) console_.Mark(true);
-    console_.Write(std::string(1, static_cast<char>(CellAt(p))));
+    console_.WriteCells(std::string(1, static_cast<char>(CellAt(p))));
     if (p == marked) console_.Mark(false);
   }
 }
