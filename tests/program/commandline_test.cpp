@@ -236,6 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"ReadAMissingFile", {"--read", "none.txt"}, "", "", "nucleopad: none.txt: No such file or directory\n"},
         Refusal{"ReadFromPastTheEnd", {"--read", "--from", "5", "seq.txt"}, "seq.txt", "ACGT",
                 "nucleopad: --from 5: seq.txt has 4 bases\n"},
+        Refusal{"ReadFromPast16Bits", {"--read", "--from", "70000", "seq.txt"}, "seq.txt", "ACGT",
+                "nucleopad: --from must be 1 to 10000, not \"70000\"\n" + Usage},
         Refusal{"ReadInGroupsTooLarge", {"--read", "--group=61", "seq.txt"}, "seq.txt", "ACGT",
                 "nucleopad: --group must be 1 to 60, not \"61\"\n" + Usage}),
     [](const ::testing::TestParamInfo<Refusal>& param) { return std::string(param.param.Name); });
