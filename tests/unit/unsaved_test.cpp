@@ -407,35 +407,58 @@ TEST_F(Unsaved, NoFolderKnownFallsBackToTheCurrentFolder) {
 
 // Nowhere to write (the state folder, the current folder and the home folder
 // all on read-only disks): the editor says so as a failed save does and goes
-// on, and the bases can still be saved under a name.
-TEST_F(Unsaved, NowhereToWriteDoesNotQuit) {
+// on, so the bases can still be saved under a name. Told once, a user who
+// quits again with the same bases leaves without them; new bases are told
+// again.
+TEST_F(Unsaved, NowhereToWriteDoesNotQuitAtOnce) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
-  if (!Mount(root_ / "state", "size=64k") || !Mount(root_ / "work", "size=64k")) GTEST_SKIP() << "this sandbox refuses to mount a tmpfs";
+  if (!Mount(root_ / "state", "size=64k") || !Mount(root_ / "work", "size=64k"))
+    GTEST_SKIP() << "this sandbox refuses to mount a tmpfs";
   ASSERT_TRUE(MakeReadOnly(root_ / "state") && MakeReadOnly(root_ / "work"));
   EnvScope home("HOME", (root_ / "work").string());
   fs::current_path(root_ / "work");
+  const auto start = Script({Answers({"Q", "", "", ""}), TypeText("GATTACA"), {KeyEsc, KeyEnter}});
+  const pc::PcKey key = script::Ch(' ');
+  auto baseWindow = [](const harness::Run& run) {
+    std::string rows;
+    for (int r = 9; r <= 17; ++r) {
+      std::string row = harness::RowText(run.Backend.Last.Screen, r, 55, 24);
+      rows += row.erase(row.find_last_not_of(' ') + 1) + "|";
+    }
+    return rows;
+  };
 
-  harness::Run run;
-  const auto start = Script({Answers({"Q", "", "", ""}), TypeText("GATTACA")});
-  harness::RunEditor(run, Script({start, {KeyEsc, KeyEnter}}));
-  ASSERT_FALSE(run.Finished);  // waiting for a key under the message
-  const pc::Cells& screen = run.Backend.Last.Screen;
-  std::string baseWindow;
-  for (int r = 9; r <= 17; ++r) baseWindow += harness::RowText(screen, r, 55, 24) + "|";
-  EXPECT_NE(baseWindow.find("Save Failed ..."), std::string::npos) << harness::DumpScreen(screen);
-  EXPECT_NE(baseWindow.find("Read-only file system"), std::string::npos) << harness::DumpScreen(screen);
-  EXPECT_FALSE(core::QuitFlag);
-  EXPECT_TRUE(core::Unsaved);
-  EXPECT_FALSE(files::TakeKept());
+  // Waiting for a key under the message.
+  for (const auto& keys : {start, Script({start, {key}, TypeText("C"), {KeyEsc, KeyEnter}})}) {
+    harness::Run run;
+    harness::RunEditor(run, keys);
+    ASSERT_FALSE(run.Finished);
+    EXPECT_NE(baseWindow(run).find("Save Failed ...|Read-only file system"), std::string::npos)
+        << harness::DumpScreen(run.Backend.Last.Screen);
+    EXPECT_FALSE(core::QuitFlag);
+    EXPECT_TRUE(core::Unsaved);
+    EXPECT_FALSE(files::TakeKept());
+  }
 
   // A key, and the editor goes on: a save under a name that can be written ends it.
   const fs::path named = root_ / "named.seq";
-  harness::Run again;
-  harness::RunEditor(again, Script({start, {KeyEsc, KeyEnter}, {script::Ch(' ')}, {KeyEsc}, TypeText(named.string()),
-                                    {KeyEnter, script::Ch(' ')}}));
-  EXPECT_TRUE(again.Finished);
+  harness::Run saved;
+  harness::RunEditor(saved, Script({start, {key, KeyEsc}, TypeText(named.string()), {KeyEnter, key}}));
+  EXPECT_TRUE(saved.Finished);
   EXPECT_EQ(files::LoadSequence(named.string()).Cells, "GATTACA");
   EXPECT_FALSE(files::TakeKept());
+
+  // Quitting again without a name leaves, and says the bases are lost.
+  harness::Run left;
+  harness::RunEditor(left, Script({start, {key, KeyEsc, KeyEnter}}));
+  EXPECT_TRUE(left.Finished);
+  EXPECT_EQ(left.ExitCode, 0);
+  std::optional<files::KeptSequence> kept = files::TakeKept();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->Path, "");
+  EXPECT_EQ(files::KeptReport(*kept), "nucleopad: the unsaved sequence could not be kept in " + Folder().string() +
+                                          ": Read-only file system\n"
+                                          "nucleopad: nor anywhere else: the unsaved sequence is lost");
   fs::current_path(root_);
 }
 

@@ -1,5 +1,6 @@
 #include "commands/files/unsaved.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +22,8 @@ namespace {
 constexpr int MaxTries = 1000;  // files kept within the same second
 
 std::optional<KeptSequence> Kept;
+// The sequence (SequenceNow) last shown as one that could not be kept anywhere.
+std::optional<std::string> ToldNotKept;
 
 std::string Variable(const char* name) {
   const char* value = std::getenv(name);
@@ -51,6 +54,12 @@ std::string TitleAt(std::time_t when, int n) {
       std::strftime(stamp.data(), stamp.size(), "%Y-%m-%d-%H%M%S", &local) == 0)
     stamp = {'0'};
   return "unsaved-" + std::string(stamp.data()) + (n > 1 ? "-" + std::to_string(n) : "") + ".txt";
+}
+
+// What would be kept: the width and the cells up to the end.
+std::string SequenceNow() {
+  const auto end = static_cast<std::size_t>(std::clamp<std::int32_t>(core::EndPos, 0, core::SeqCapacity));
+  return std::to_string(core::LineWidth) + ":" + std::string(core::SeqBuffer.begin(), core::SeqBuffer.begin() + end);
 }
 
 // Writes the sequence to a new file in the state folder: the error of the
@@ -112,9 +121,8 @@ std::string KeptReport(const KeptSequence& kept) {
     report = kept.Folder.empty() ? "nucleopad: no folder for the unsaved sequence: "
                                  : "nucleopad: the unsaved sequence could not be kept in " +
                                        platform::ShownInMessage(kept.Folder) + ": ";
-    report += kept.FolderError;
-    if (kept.Path.empty()) return report;
-    report += "\n";
+    report += kept.FolderError + "\n";
+    if (kept.Path.empty()) return report + "nucleopad: nor anywhere else: the unsaved sequence is lost";
   }
   return report + "nucleopad: the unsaved sequence is kept in " + platform::ShownInMessage(kept.Path) +
          "; open it with: nucleopad " + platform::ShownInMessage(ShellWord(kept.Path));
@@ -123,9 +131,19 @@ std::string KeptReport(const KeptSequence& kept) {
 platform::WriteOutcome KeepBeforeQuit() {
   Kept = KeepUnsaved();
   if (!Kept || !Kept->Path.empty()) return {};
+  // Told once that these very bases cannot be kept, the user who quits again
+  // leaves without them: nothing can be written, and no one is held.
+  const std::string bases = SequenceNow();
+  if (ToldNotKept == bases) return {};
+  ToldNotKept = bases;
   const int error = Kept->Errno != 0 ? Kept->Errno : EIO;
   Kept.reset();  // the editor goes on; nothing is to be reported
   return {error};
+}
+
+void ResetKept() {
+  Kept.reset();
+  ToldNotKept.reset();
 }
 
 std::optional<KeptSequence> TakeKept() { return std::exchange(Kept, std::nullopt); }

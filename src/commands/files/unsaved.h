@@ -5,7 +5,7 @@
 // readable by the user alone; no file kept before is ever replaced. Where the
 // state folder cannot take them (another user's, a full or read-only disk)
 // they go where the emergency save puts its file; where nothing can be
-// written the editor does not quit.
+// written the editor does not quit at once.
 #pragma once
 
 #include <optional>
@@ -35,9 +35,13 @@ std::string KeptReport(const KeptSequence& kept);
 
 // For save-and-quit with an empty name: keeps the unsaved sequence and holds
 // what was kept for ReportKept. A failure when it could not be written
-// anywhere, for the Base window; then the editor is not to quit.
+// anywhere, for the Base window; then the editor is not to quit. Quitting
+// again with the same sequence after that succeeds: the user has been told,
+// and ReportKept says it is lost.
 platform::WriteOutcome KeepBeforeQuit();
 
+// A run of the editor starts with nothing kept and nothing told.
+void ResetKept();
 // What KeepBeforeQuit kept, handed over once.
 std::optional<KeptSequence> TakeKept();
 // Says on standard error what KeepBeforeQuit kept, for after the terminal has
