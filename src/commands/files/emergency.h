@@ -1,6 +1,7 @@
 // The emergency save: when the editor is ended from outside (its terminal
 // closed, a shutdown) with bases not yet saved, the sequence is written in
-// SelfForm to a new file, so nothing typed is lost.
+// SelfForm to a new file, readable by the user alone (0600), so nothing
+// typed is lost.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +16,7 @@ namespace files {
 std::optional<std::string> EmergencySave();
 // The same file written whatever was saved before, for the unsaved sequence
 // kept at the end when its own folder cannot take it: the name, or nothing
-// and the errno of the last failure in error. Every file is 0600.
+// and the errno of the last failure in error.
 std::optional<std::string> WriteEmergencyFile(int& error);
 
 // Saves, and names the file on standard error (or says it could not be written).
