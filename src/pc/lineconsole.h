@@ -1,6 +1,7 @@
 // The seam of reading a sequence aloud: the terminal used line by line (text
-// written as it is, cells as the screen draws them, a base marked), keys, pauses and the speech program. A
-// backend fills it on a real terminal, or from a script in tests.
+// written as it is, cells as the screen draws them, a base marked), keys,
+// pauses and the speech program. A backend fills it on a real terminal, or
+// from a script in tests.
 #pragma once
 
 #include <optional>
