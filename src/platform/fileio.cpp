@@ -16,6 +16,24 @@ constexpr std::size_t PieceSize = 64 * 1024;
 constexpr mode_t PrivateFolderMode = 0700;
 constexpr mode_t PrivateFileMode = 0600;
 
+// Opens a folder that is the user's own, reached through a link at its name
+// only if the link is the user's own too: another user's link could lead to
+// any folder of the user's, to be narrowed. EPERM for another user's.
+int OpenOwnFolder(const std::string& path, UniqueFd& fd) {
+  fd.Reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info {};
+  if (!fd.IsOpen()) {
+    const int error = errno;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return error;
+    if (info.st_uid != ::geteuid()) return EPERM;
+    fd.Reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.IsOpen()) return errno;
+  }
+  if (::fstat(fd.Get(), &info) != 0) return errno;
+  // Another user's folder could be read, or emptied, by that user.
+  return info.st_uid == ::geteuid() ? 0 : EPERM;
+}
+
 }  // namespace
 
 int ReadFileInPieces(const std::string& name, const std::function<bool(std::string_view)>& take) {
@@ -52,19 +70,14 @@ int MakePrivateFolders(const std::string& path) {
 PrivateFolder OpenPrivateFolder(const std::string& path) {
   PrivateFolder folder;
   if ((folder.Errno = MakePrivateFolders(path))) return folder;
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd fd;
+  if ((folder.Errno = OpenOwnFolder(path, fd))) {
+    folder.Foreign = folder.Errno == EPERM;
+    return folder;
+  }
   struct stat info {};
-  if (!fd.IsOpen() || ::fstat(fd.Get(), &info) != 0) {
-    folder.Errno = errno;
-    return folder;
-  }
-  // Another user's folder could be read, or emptied, by that user.
-  if (info.st_uid != ::geteuid()) {
-    folder.Errno = EPERM;
-    folder.Foreign = true;
-    return folder;
-  }
-  if ((info.st_mode & 077) != 0 && ::fchmod(fd.Get(), info.st_mode & 07700) != 0) {
+  if (::fstat(fd.Get(), &info) != 0 ||
+      ((info.st_mode & 077) != 0 && ::fchmod(fd.Get(), info.st_mode & 07700) != 0)) {
     folder.Errno = errno;
     return folder;
   }

@@ -28,11 +28,12 @@ int MakePrivateFolders(const std::string& path);
 struct PrivateFolder {
   UniqueFd Fd;           // open when the folder may be used
   int Errno = 0;         // else why not: the system's error, or EPERM with
-  bool Foreign = false;  // the folder belonging to another user
+  bool Foreign = false;  // the folder (or the link to it) another user's
 };
 
 // Makes the folder (as MakePrivateFolders does) and opens it. It is used only
-// when it is the user's own; one the user owns that others may enter is
+// when it is the user's own, and reached through a link at its name only if
+// the link is the user's own too; one the user owns that others may enter is
 // narrowed to the user alone first.
 PrivateFolder OpenPrivateFolder(const std::string& path);
 

@@ -264,8 +264,9 @@ TEST_P(HostileState, KeepsTheBasesAndTouchesNothingElse) {
   std::ofstream(victim) << "the user's own file";
   ::chmod(victim.c_str(), 0644);
   if (!c.Prepare(*this, root_, Folder())) GTEST_SKIP() << "this sandbox refuses to mount a tmpfs";
-  std::vector<fs::path> before;
-  if (fs::is_directory(Folder()))
+  const unsigned homeMode = ModeOf(root_ / "home");
+  std::vector<fs::path> before;  // what was planted in the folder
+  if (fs::is_directory(fs::symlink_status(Folder())))
     for (const auto& entry : fs::directory_iterator(Folder())) before.push_back(entry.path());
 
   std::optional<files::KeptSequence> kept = QuitAfter(TypeText("GATTACA"));
@@ -278,10 +279,13 @@ TEST_P(HostileState, KeepsTheBasesAndTouchesNothingElse) {
   EXPECT_EQ(OwnerOf(kept->Path), ::geteuid());
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(kept->Path)));
   const std::string keptLine = "nucleopad: the unsaved sequence is kept in " + kept->Path + "; open it with: nucleopad " + kept->Path;
+  EXPECT_EQ(ModeOf(root_ / "home"), homeMode);
   if (std::string(c.FolderError).empty()) {
     EXPECT_EQ(kept->FolderError, "");
     EXPECT_EQ(fs::path(kept->Path).parent_path(), Folder());
-    EXPECT_EQ(ModeOf(Folder()), 0700u);
+    struct stat folder {};
+    ASSERT_EQ(::stat(Folder().c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 07777, 0700u);
     EXPECT_EQ(files::KeptReport(*kept), keptLine);
   } else {
     EXPECT_EQ(kept->FolderError, c.FolderError);
@@ -300,7 +304,7 @@ TEST_P(HostileState, KeepsTheBasesAndTouchesNothingElse) {
       EXPECT_EQ(ModeOf(p), 0666u) << p;
     }
   }
-  if (fs::is_directory(Folder())) {
+  if (fs::is_directory(fs::symlink_status(Folder()))) {
     for (const auto& entry : fs::directory_iterator(Folder())) {
       EXPECT_TRUE(std::find(before.begin(), before.end(), entry.path()) != before.end() ||
                   entry.path() == fs::path(kept->Path))
@@ -355,6 +359,27 @@ INSTANTIATE_TEST_SUITE_P(
                       ::chmod(folder.c_str(), 0777);
                       PlantFiles(folder);
                       ::chown(folder.c_str(), OtherUser, OtherUser);
+                      return true;
+                    },
+                    "the folder is another user's"},
+        // The user's own link to a folder of the user's own is the user's choice.
+        HostileCase{"OwnLinkToOwnFolder", false,
+                    [](Unsaved&, const fs::path& root, const fs::path& folder) {
+                      fs::create_directories(folder.parent_path());
+                      fs::create_directory(root / "elsewhere");
+                      ::chmod((root / "elsewhere").c_str(), 0700);
+                      fs::create_directory_symlink(root / "elsewhere", folder);
+                      return true;
+                    },
+                    ""},
+        // Another user's link to a folder of the user's (the home folder): not
+        // followed, and the folder keeps its mode.
+        HostileCase{"ForeignLinkToOwnFolder", true,
+                    [](Unsaved&, const fs::path& root, const fs::path& folder) {
+                      fs::create_directories(folder.parent_path());
+                      ::chmod((root / "home").c_str(), 0755);
+                      fs::create_directory_symlink(root / "home", folder);
+                      ::lchown(folder.c_str(), OtherUser, OtherUser);
                       return true;
                     },
                     "the folder is another user's"},
