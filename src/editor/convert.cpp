@@ -16,7 +16,12 @@ int DigitValue(char c, bool hex) {
 }  // namespace
 
 TextNumber TextToInt(std::string_view text) {
-  auto fail = [](std::size_t index) { return TextNumber{0, static_cast<int>(index) + 1}; };
+  const LongNumber number = TextToLong(text);
+  return {static_cast<std::int16_t>(static_cast<std::uint16_t>(number.Value & 0xFFFF)), number.ErrorPos};
+}
+
+LongNumber TextToLong(std::string_view text) {
+  auto fail = [](std::size_t index) { return LongNumber{0, static_cast<int>(index) + 1}; };
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -32,8 +37,7 @@ TextNumber TextToInt(std::string_view text) {
     magnitude = magnitude * (hex ? 16 : 10) + d;
     if (magnitude > limit) return fail(i);
   }
-  std::int64_t value = negative ? -magnitude : magnitude;
-  return {static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF)), 0};
+  return {static_cast<std::int32_t>(negative ? -magnitude : magnitude), 0};
 }
 
 std::string IntToText(std::int32_t value, std::size_t capacity) {

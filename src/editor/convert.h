@@ -18,6 +18,14 @@ struct TextNumber {
 // partial result.
 TextNumber TextToInt(std::string_view text);
 
+struct LongNumber {
+  std::int32_t Value;  // the whole number, 0 on error
+  int ErrorPos;        // as in TextNumber
+};
+
+// The same reading with the whole 32-bit value, for numbers that must not wrap.
+LongNumber TextToLong(std::string_view text);
+
 // The decimal form, "-" for negatives, no blanks, cut to the receiving capacity.
 std::string IntToText(std::int32_t value, std::size_t capacity);
 

@@ -1,6 +1,7 @@
 // The seam of reading a sequence aloud: the terminal used line by line (text
-// written as it is, a base marked), keys, pauses and the speech program. A
-// backend fills it on a real terminal, or from a script in tests.
+// written as it is, cells as the screen draws them, a base marked), keys,
+// pauses and the speech program. A backend fills it on a real terminal, or
+// from a script in tests.
 #pragma once
 
 #include <optional>
@@ -17,6 +18,9 @@ class LineConsole {
   virtual ~LineConsole() = default;
   // Text as it is, CR and LF included.
   virtual void Write(std::string_view text) = 0;
+  // Cells of a sequence (code-page-437 codes), drawn as the editor's screen
+  // draws them; a backend without a screen's glyphs takes them as text.
+  virtual void WriteCells(std::string_view cells) { Write(cells); }
   // Whether what is written next is marked (shown in reverse).
   virtual void Mark(bool on) = 0;
   // Runs a program as the editor runs the speech program and waits for it

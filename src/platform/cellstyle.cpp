@@ -81,6 +81,16 @@ std::array<Glyph, 256> GlyphTable(bool utf8, const ShowTest& canShow) {
   return table;
 }
 
+std::array<char32_t, 256> TextGlyphTable(const ShowTest& canShow) {
+  std::array<char32_t, 256> table{};
+  for (int code = 0; code < 256; ++code) {
+    const auto c = static_cast<std::uint8_t>(code);
+    const char32_t unicode = pc::Cp437ToUnicode(c);
+    table[c] = unicode < 0x80 || canShow(unicode) ? unicode : static_cast<char32_t>(StandIn(c));
+  }
+  return table;
+}
+
 Colours ChooseColours(bool hasColours, int colours, int pairs) {
   if (!hasColours || colours < 8 || pairs < 64) return Colours::None;
   return colours >= 16 && pairs >= 128 ? Colours::Sixteen : Colours::Eight;

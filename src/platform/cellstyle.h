@@ -28,6 +28,12 @@ struct Glyph {
 using ShowTest = std::function<bool(char32_t)>;
 std::array<Glyph, 256> GlyphTable(bool utf8, const ShowTest& canShow);
 
+// Every code as a character of plain text, where no alternate character set
+// is at hand (a line rather than the screen): printable ASCII as itself, the
+// rest as its Unicode character where canShow says the locale has it, else
+// the stand-in letter.
+std::array<char32_t, 256> TextGlyphTable(const ShowTest& canShow);
+
 enum class Colours { None, Eight, Sixteen };
 
 // The colours a terminal offers: sixteen wants 16 colours and 128 pairs,

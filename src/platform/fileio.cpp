@@ -15,20 +15,26 @@ namespace platform {
 namespace {
 
 constexpr std::size_t PieceSize = 64 * 1024;
-constexpr mode_t PrivateFolder = 0700;
-constexpr mode_t PrivateFile = 0600;
+constexpr mode_t PrivateFolderMode = 0700;
+constexpr mode_t PrivateFileMode = 0600;
 
-// Sets the process's file-creation mask while it lives.
-class MaskScope {
- public:
-  explicit MaskScope(mode_t mask) : old_(::umask(mask)) {}
-  ~MaskScope() { ::umask(old_); }
-  MaskScope(const MaskScope&) = delete;
-  MaskScope& operator=(const MaskScope&) = delete;
-
- private:
-  mode_t old_;
-};
+// Opens a folder that is the user's own, reached through a link at its name
+// only if the link is the user's own too: another user's link could lead to
+// any folder of the user's, to be narrowed. EPERM for another user's.
+int OpenOwnFolder(const std::string& path, UniqueFd& fd) {
+  fd.Reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info {};
+  if (!fd.IsOpen()) {
+    const int error = errno;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return error;
+    if (info.st_uid != ::geteuid()) return EPERM;
+    fd.Reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.IsOpen()) return errno;
+  }
+  if (::fstat(fd.Get(), &info) != 0) return errno;
+  // Another user's folder could be read, or emptied, by that user.
+  return info.st_uid == ::geteuid() ? 0 : EPERM;
+}
 
 // Waits until the descriptor has data or its end, for NoDataSeconds at
 // most: 0, ETIME when none came, or the errno of the wait.
@@ -77,7 +83,7 @@ int MakePrivateFolders(const std::string& path) {
   // Each prefix that ends before a "/", then the whole path.
   for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
     std::string folder = path.substr(0, end);
-    if (!folder.empty() && folder.back() != '/' && ::mkdir(folder.c_str(), PrivateFolder) != 0 &&
+    if (!folder.empty() && folder.back() != '/' && ::mkdir(folder.c_str(), PrivateFolderMode) != 0 &&
         errno != EEXIST)
       return errno;
     if (end == std::string::npos) break;
@@ -87,16 +93,53 @@ int MakePrivateFolders(const std::string& path) {
   return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
-WriteOutcome WritePrivateFile(const std::string& name, std::string_view bytes) {
-  WriteOutcome outcome;
-  {
-    // A new file is made 0600 from the start; an existing one keeps its own
-    // mode through the write and is narrowed after it.
-    MaskScope mask(0077);
-    outcome = WriteWholeFile(name, bytes, WriteMode::Replace);
+PrivateFolder OpenPrivateFolder(const std::string& path) {
+  PrivateFolder folder;
+  if ((folder.Errno = MakePrivateFolders(path))) return folder;
+  UniqueFd fd;
+  if ((folder.Errno = OpenOwnFolder(path, fd))) {
+    folder.Foreign = folder.Errno == EPERM;
+    return folder;
   }
-  if (outcome.Ok() && ::chmod(name.c_str(), PrivateFile) != 0) outcome.Errno = errno;
-  return outcome;
+  struct stat info {};
+  if (::fstat(fd.Get(), &info) != 0 ||
+      ((info.st_mode & 077) != 0 && ::fchmod(fd.Get(), info.st_mode & 07700) != 0)) {
+    folder.Errno = errno;
+    return folder;
+  }
+  folder.Fd = std::move(fd);
+  return folder;
+}
+
+int OpenFolder(const std::string& path, UniqueFd& folder) {
+  folder.Reset(::open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return folder.IsOpen() ? 0 : errno;
+}
+
+WriteOutcome CreatePrivateFile(int folder, const std::string& name, std::string_view bytes) {
+  if (name.empty() || name.find('/') != std::string::npos) return {EINVAL};
+  UniqueFd file(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                         PrivateFileMode));
+  if (!file.IsOpen()) return {errno, errno == EEXIST};
+  int error = ::fchmod(file.Get(), PrivateFileMode) == 0 ? 0 : errno;  // whatever the mask took away
+  for (std::string_view rest = bytes; !error && !rest.empty();) {
+    const ssize_t n = ::write(file.Get(), rest.data(), rest.size());
+    if (n > 0)
+      rest.remove_prefix(static_cast<std::size_t>(n));
+    else if (n == 0)
+      error = EIO;
+    else if (errno != EINTR)
+      error = errno;
+  }
+  if (!error && ::fsync(file.Get()) != 0) error = errno;
+  if (const int closed = file.Close(); !error) error = closed;
+  if (error) {
+    ::unlinkat(folder, name.c_str(), 0);  // never a part of the sequence where a whole one is looked for
+    return {error};
+  }
+  UniqueFd sync(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (sync.IsOpen()) ::fsync(sync.Get());  // durability only: the file is written
+  return {};
 }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 // The other file-system calls the editor needs: reading a file from its
-// start, the private folders and files it keeps for the user. Nothing here
-// touches the screen or the editor state.
+// start, the private folders and the new private files it keeps for the
+// user. Nothing here touches the screen or the editor state.
 #pragma once
 
 #include <functional>
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/atomicfile.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 
@@ -28,8 +29,29 @@ int ReadFileInPieces(const std::string& name, const std::function<bool(std::stri
 // are. 0, or the errno of the first folder that could not be made.
 int MakePrivateFolders(const std::string& path);
 
-// Writes a whole file as WriteWholeFile does (Replace) and leaves it
-// readable and writable by the user alone (0600), at no moment more open.
-WriteOutcome WritePrivateFile(const std::string& name, std::string_view bytes);
+// A folder the editor may keep the user's files in, held open so that what
+// is written lands in the folder checked, whatever is renamed meanwhile.
+struct PrivateFolder {
+  UniqueFd Fd;           // open when the folder may be used
+  int Errno = 0;         // else why not: the system's error, or EPERM with
+  bool Foreign = false;  // the folder (or the link to it) another user's
+};
+
+// Makes the folder (as MakePrivateFolders does) and opens it. It is used only
+// when it is the user's own, and reached through a link at its name only if
+// the link is the user's own too; one the user owns that others may enter is
+// narrowed to the user alone first.
+PrivateFolder OpenPrivateFolder(const std::string& path);
+
+// Opens a folder (the current one for "") to write new files in with
+// CreatePrivateFile: 0, or the errno of the failure.
+int OpenFolder(const std::string& path, UniqueFd& folder);
+
+// Writes a new file of that name in a folder held open (an O_PATH descriptor
+// will do), readable and writable by the user alone (0600) from the start:
+// never an existing name, not even a link (NameTaken), so nothing another
+// user planted there is ever written or followed. A file that could not be
+// written whole is removed again.
+WriteOutcome CreatePrivateFile(int folder, const std::string& name, std::string_view bytes);
 
 }  // namespace platform

@@ -1,6 +1,8 @@
-// The terminal gets only the text written and, to mark, the terminal's own
-// reverse-video and normal-attribute sequences (terminfo's rev and sgr0), or
-// brackets where it has none.
+// The terminal gets only the text written, the cells in the locale's
+// encoding (never a byte of the file as it is, so no file can send the
+// terminal a control) and, to mark, the terminal's own reverse-video and
+// normal-attribute sequences (terminfo's rev and sgr0), or brackets where it
+// has none.
 #include "platform/lineterminal.h"
 
 #include <curses.h>
@@ -13,12 +15,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/keyinput.h"
+#include "platform/localetext.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 #include "platform/unique_fd.h"
@@ -44,7 +48,10 @@ struct LineTerminal::Impl {
   bool Installed = false;   // the signal handlers
   bool InRaw = false;
   bool Gone = false;        // the terminal hung up
+  bool Marked = false;      // what is written now is marked
+  bool LineOpen = false;    // text stands after the last line end
   std::string MarkOn = "[", MarkOff = "]";
+  std::array<std::string, 256> CellText;
   KeyInput Keys;
 
   ~Impl() {
@@ -62,8 +69,14 @@ struct LineTerminal::Impl {
     signals::SetCrashRestores(false);
     if (!Gone) tcsetattr(Tty.Get(), TCSADRAIN, &Saved);
   }
+  // Ended from outside: a terminal still there gets its marking and its line
+  // ended, so that the shell's prompt starts a line of its own.
   [[noreturn]] void End(int sig, bool gone) {
     Gone = gone;
+    if (!gone) {
+      if (Marked) WriteAllTo(Tty.Get(), MarkOff);
+      if (LineOpen) WriteAllTo(Tty.Get(), "\r\n");
+    }
     LeaveRaw();
     throw pc::SessionEnded{sig, gone};
   }
@@ -91,6 +104,7 @@ void LineTerminal::Impl::Service() {
 LineTerminal::LineTerminal() : impl_(std::make_unique<Impl>()) {
   Impl& t = *impl_;
   std::setlocale(LC_CTYPE, "");
+  t.CellText = CellTexts();
   t.Tty.Reset(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!t.Tty.IsOpen()) throw TerminalError("needs a terminal to run in (cannot open /dev/tty)");
   if (tcgetattr(t.Tty.Get(), &t.Saved) != 0) throw TerminalError("/dev/tty is not a terminal");
@@ -123,9 +137,19 @@ LineTerminal::~LineTerminal() = default;
 void LineTerminal::Write(std::string_view text) {
   impl_->Service();
   WriteAllTo(impl_->Tty.Get(), text);
+  if (!text.empty()) impl_->LineOpen = text.back() != '\n';
 }
 
-void LineTerminal::Mark(bool on) { Write(on ? impl_->MarkOn : impl_->MarkOff); }
+void LineTerminal::WriteCells(std::string_view cells) {
+  std::string text;
+  for (char c : cells) text += impl_->CellText[static_cast<unsigned char>(c)];
+  Write(text);
+}
+
+void LineTerminal::Mark(bool on) {
+  Write(on ? impl_->MarkOn : impl_->MarkOff);
+  impl_->Marked = on;
+}
 
 bool LineTerminal::RunProgram(const std::vector<std::string>& argv) {
   Impl& t = *impl_;

@@ -1,10 +1,11 @@
 // The terminal used line by line, for reading a sequence aloud: keys read
 // raw (every Ctrl key a key, no echo) and decoded as the editor decodes them,
-// text written as it comes, a marked stretch in reverse video. Every wait
+// text written as it comes, cells as the characters the editor's screen
+// shows for them, a marked stretch in reverse video. Every wait
 // keeps reading the terminal, so keys typed while the speech program runs
 // are decoded as typed and kept. A stop from outside gives the terminal
 // back until the program is continued; a terminating signal ends the run
-// (SessionEnded).
+// (SessionEnded), with the marking and the line ended first.
 //
 // Constructing it takes the terminal over; destroying it gives it back.
 #pragma once
@@ -23,6 +24,7 @@ class LineTerminal final : public pc::LineConsole {
   LineTerminal& operator=(const LineTerminal&) = delete;
 
   void Write(std::string_view text) override;
+  void WriteCells(std::string_view cells) override;
   void Mark(bool on) override;
   bool RunProgram(const std::vector<std::string>& argv) override;
   void Sleep(int ms) override;

@@ -41,6 +41,7 @@
 #include "pc/keydecoder.h"
 #include "platform/cellstyle.h"
 #include "platform/keyinput.h"
+#include "platform/localetext.h"
 #include "platform/process.h"
 #include "platform/signals.h"
 #include "platform/unique_fd.h"
@@ -60,12 +61,6 @@ namespace {
 constexpr std::string_view MetaSave = "\x1b[?1034;1036s";
 constexpr std::string_view MetaEscape = "\x1b[?1034l\x1b[?1036h";
 constexpr std::string_view MetaRestore = "\x1b[?1034;1036r";
-
-bool LocaleCanShow(char32_t cp) {
-  std::array<char, MB_LEN_MAX> buffer;
-  std::mbstate_t state{};
-  return std::wcrtomb(buffer.data(), static_cast<wchar_t>(cp), &state) != static_cast<std::size_t>(-1);
-}
 
 bool StringCap(const char* cap) {
   char* s = tigetstr(cap);

@@ -7,34 +7,22 @@
 
 #include "editor/convert.h"
 #include "editor/editor.h"
+#include "platform/localetext.h"
 
 namespace core {
 
-std::string Shown(std::string_view word) {
-  std::string out;
-  for (char c : word) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b != 0x7F) {
-      out += c;
-      continue;
-    }
-    std::array<char, 8> hex{};
-    std::snprintf(hex.data(), hex.size(), "\\x%02X", b);
-    out += hex.data();
-  }
-  return out;
-}
+std::string Shown(std::string_view word) { return platform::ShownInMessage(word); }
 
 namespace {
 
 CommandLine Wrong(std::string error) { return {CommandLine::Action::Usage, std::nullopt, std::move(error), {}}; }
 
 // A value of a --read option within low to high, read as the options dialog
-// reads numbers; nothing when it is no such number.
+// reads numbers but never cut to 16 bits; nothing when it is no such number.
 std::optional<std::int16_t> Value(std::string_view text, int low, int high) {
-  const TextNumber number = TextToInt(text);
+  const LongNumber number = TextToLong(text);
   if (number.ErrorPos != 0 || number.Value < low || number.Value > high) return std::nullopt;
-  return number.Value;
+  return static_cast<std::int16_t>(number.Value);
 }
 
 struct ReadOption {

@@ -33,8 +33,9 @@ struct CommandLine {
 // ranges, and reach the speech program as given.
 CommandLine ParseCommandLine(std::span<const std::string_view> words);
 
-// A word as it may stand in a one-line message: control characters shown as
-// \xNN, everything else as it is.
+// A word as it may stand in a one-line message: control characters (C1 ones
+// too) and bytes that are no character in the locale shown as \xNN,
+// everything else as it is.
 std::string Shown(std::string_view word);
 
 // For --help, on standard output: the usage, the keys in brief.

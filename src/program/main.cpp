@@ -5,6 +5,7 @@
 // every way out comes back here, so everything on the way is unwound first.
 // The terminal backend (and with it the signal handlers) lasts until the
 // end, so a signal during the emergency save is only noted.
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -149,6 +150,8 @@ int Compare(const core::CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Names in messages are shown as the locale's characters.
+  std::setlocale(LC_CTYPE, "");
   const std::vector<std::string_view> words(argv + (argc > 0 ? 1 : 0), argv + argc);
   const core::CommandLine line = core::ParseCommandLine(words);
   switch (line.Do) {
@@ -195,11 +198,11 @@ int main(int argc, char** argv) {
   }
 
   const int code = RunOnTerminal(file);
-  // Left with an empty name and bases not saved: they are kept, and the
-  // terminal, given back by now, is told where. A second typing is told
-  // where it differs from the first.
+  // Left with an empty name and bases not saved: they were kept on the way
+  // out, and the terminal, given back by now, is told where. A second typing
+  // is told where it differs from the first.
   if (code == 0 && line.Do == core::CommandLine::Action::Verify)
     std::fprintf(stderr, "%s\n", check::Summary(core::Shown(line.First)).c_str());
-  if (code == 0) files::KeepUnsavedAndReport();
+  if (code == 0) files::ReportKept();
   return code;
 }

@@ -15,6 +15,7 @@
 #include "commands/dialogs/options.h"
 #include "commands/files/formats.h"
 #include "commands/files/save.h"
+#include "commands/files/unsaved.h"
 #include "commands/panel/basepanel.h"
 #include "commands/startup/logo.h"
 #include "editor/editor.h"
@@ -98,6 +99,7 @@ void RunEditor(const files::OpenedFile* file) {
   screen::SetupConsole();
   InitScreen();
   InitEditor();
+  files::ResetKept();
   QuitFlag = false;
   CurPos = 1;
   startup::DrawLogo();

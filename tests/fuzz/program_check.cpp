@@ -114,9 +114,9 @@ class Checker {
   Cells startScreen_{};
 };
 
-// A scratch folder for the saves of one run, removed afterwards. In memory
-// where there is such a file system: a save flushes its file to the disk,
-// and the fuzzer saves often.
+// A scratch folder for the saves of one run, and for the unsaved sequence
+// a quit keeps, removed afterwards. In memory where there is such a file
+// system: a save flushes its file to the disk, and the fuzzer saves often.
 class ScratchFolder {
  public:
   ScratchFolder() {
@@ -125,8 +125,14 @@ class ScratchFolder {
     if (::mkdtemp(pattern.data())) path_ = pattern;
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
+    if (const char* state = std::getenv("XDG_STATE_HOME")) oldState_ = state;
+    ::setenv("XDG_STATE_HOME", path_.c_str(), 1);
   }
   ~ScratchFolder() {
+    if (oldState_)
+      ::setenv("XDG_STATE_HOME", oldState_->c_str(), 1);
+    else
+      ::unsetenv("XDG_STATE_HOME");
     std::error_code ec;
     std::filesystem::current_path(old_, ec);
     std::filesystem::remove_all(path_, ec);
@@ -137,6 +143,7 @@ class ScratchFolder {
  private:
   std::filesystem::path path_;
   std::filesystem::path old_;
+  std::optional<std::string> oldState_;
 };
 
 }  // namespace

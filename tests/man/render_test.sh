@@ -36,7 +36,7 @@ holds "$src/docs/nucleopad.1" NAME SYNOPSIS "THE OPTIONS DIALOG" KEYS "FILE FORM
   "Toggle  Speak  ==>" "Assign  Window ==>" "Assign  Speed  ==>" "Assign  Volume ==>" \
   Alt-O Ctrl-T Alt-F Ctrl-R Alt-S Ctrl-C Alt-R Ctrl-O Esc Alt-X Ctrl-E Ctrl-X Ctrl-S Ctrl-D Ctrl-A Ctrl-F \
   ">seq.txt<CR><LF>" "    1 ACGT<CR><LF>" "    5 AC_" \
-  SelfForm PureForm FASTA "unsaved.txt" "nucleopad.save" \
+  SelfForm PureForm FASTA "unsaved-YYYY-MM-DD-HHMMSS.txt" "nucleopad.save" \
   PATH PLAYMODL_WAV ESCDELAY XDG_STATE_HOME "PLAYMODL /Vvolume /Rspeed /S base" "PLAYMODL(1)"
 holds "$src/docs/PLAYMODL.1" NAME SYNOPSIS SWITCHES ENVIRONMENT "EXIT STATUS" \
   "/Vvolume" "/Rspeed" "/S character" PLAYMODL_WAV "nucleopad(1)"

@@ -63,8 +63,11 @@ bool Drain(int fd, std::string& out) {
 
 // Runs the editor in a folder with a new terminal as its controlling
 // terminal and standard input, standard output and error into pipes. With
-// stopWhenDrawn, it is sent SIGTERM once it has drawn on the terminal.
-Ran RunOnTerminal(const std::vector<std::string>& args, const fs::path& dir, bool stopWhenDrawn = false) {
+// stopWhenDrawn, it is sent SIGTERM once it has drawn on the terminal. The
+// locale given is its LC_ALL; program, when given, is a copy of the editor
+// to run instead.
+Ran RunOnTerminal(const std::vector<std::string>& args, const fs::path& dir, bool stopWhenDrawn = false,
+                  const std::string& locale = {}, const std::string& program = NUCLEOPAD_PATH) {
   Ran ran;
   int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return ran;
@@ -79,7 +82,7 @@ Ran RunOnTerminal(const std::vector<std::string>& args, const fs::path& dir, boo
   if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return ran;
 
   std::vector<std::string> words = args;
-  words.insert(words.begin(), NUCLEOPAD_PATH);
+  words.insert(words.begin(), program);
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
@@ -92,6 +95,7 @@ Ran RunOnTerminal(const std::vector<std::string>& args, const fs::path& dir, boo
         ::chdir(dir.c_str()) != 0)
       ::_exit(126);
     ::setenv("TERM", "xterm-256color", 1);
+    if (!locale.empty()) ::setenv("LC_ALL", locale.c_str(), 1);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -186,8 +190,8 @@ class Refused : public ::testing::TestWithParam<Refusal> {};
 TEST_P(Refused, OneLineExitTwoTerminalUntouched) {
   const Refusal& r = GetParam();
   Folder folder;
-  if (r.FileName == "folder/")
-    fs::create_directory(folder.Path() / "folder");
+  if (r.FileName.ends_with("/"))
+    fs::create_directory(folder.Path() / r.FileName);
   else if (!r.FileName.empty())
     std::ofstream(folder.Path() / r.FileName, std::ios::binary) << r.FileBytes;
   const std::set<std::string> names = folder.Names();
@@ -216,6 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"DashDashBeforeANameWithADash", {"--", "-bad.seq"}, "-bad.seq", "AC\tG",
                 "nucleopad: -bad.seq: line 1, column 3: a control character (byte 9)\n"},
         Refusal{"AFolder", {"folder"}, "folder/", "", "nucleopad: folder: Is a directory\n"},
+        Refusal{"AFolderWithAControlSequenceInItsName", {"c\xc2\x9b" "2Jd"}, "c\xc2\x9b" "2Jd/", "",
+                "nucleopad: c\\xC2\\x9B2Jd: Is a directory\n"},
         Refusal{"ThroughAFile", {"plain/seq.txt"}, "plain", "ACGT", "nucleopad: plain/seq.txt: Not a directory\n"},
         Refusal{"OneCellTooMany", {"big.seq"}, "big.seq", std::string(10001, 'A') + " ",
                 "nucleopad: big.seq: more than 10000 cells\n"},
@@ -234,6 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"ReadAMissingFile", {"--read", "none.txt"}, "", "", "nucleopad: none.txt: No such file or directory\n"},
         Refusal{"ReadFromPastTheEnd", {"--read", "--from", "5", "seq.txt"}, "seq.txt", "ACGT",
                 "nucleopad: --from 5: seq.txt has 4 bases\n"},
+        Refusal{"ReadFromPast16Bits", {"--read", "--from", "70000", "seq.txt"}, "seq.txt", "ACGT",
+                "nucleopad: --from must be 1 to 10000, not \"70000\"\n" + Usage},
         Refusal{"ReadInGroupsTooLarge", {"--read", "--group=61", "seq.txt"}, "seq.txt", "ACGT",
                 "nucleopad: --group must be 1 to 60, not \"61\"\n" + Usage},
         Refusal{"VerifyAgainstAMissingFile", {"--verify", "none.txt"}, "", "",
@@ -305,6 +313,107 @@ TEST(CommandLine, InputWithoutEndRefusedWithinItsBounds) {
     EXPECT_EQ(huge.Stderr, "nucleopad: huge.seq: more than 10000 cells\n");
     EXPECT_EQ(huge.Terminal, "");
   }
+}
+
+// ---- Reading aloud on a terminal ------------------------------------------
+
+// A copy of the editor with a stand-in speech program beside it, which it
+// runs instead of the real one.
+class ReaderWithStandIn {
+ public:
+  ReaderWithStandIn(const fs::path& dir, const char* seconds) : program_(dir / "bin" / "nucleopad") {
+    fs::create_directory(dir / "bin");
+    fs::copy_file(NUCLEOPAD_PATH, program_);
+    // Its last word is what it says: a position at once, a base in the time.
+    std::ofstream(dir / "bin" / "PLAYMODL") << "#!/bin/sh\ncase \"$4\" in [0-9]*) ;; *) sleep " << seconds
+                                            << ";; esac\n";
+    fs::permissions(dir / "bin" / "PLAYMODL", fs::perms::owner_all);
+  }
+  std::string Program() const { return program_.string(); }
+
+ private:
+  fs::path program_;
+};
+
+// What the terminal was sent with the marking sequences (xterm's rev and
+// sgr0) taken out.
+std::string Unmarked(std::string text) {
+  for (const std::string mark : {"\x1b[7m", "\x1b(B\x1b[m"})
+    for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.erase(at, mark.size());
+  return text;
+}
+
+// Every byte a UTF-8 character and none a control but CR, LF and BS (the
+// marking taken out first).
+::testing::AssertionResult PlainUtf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || i + length > text.size()) return ::testing::AssertionFailure() << "no UTF-8 at " << i;
+    char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return ::testing::AssertionFailure() << "no UTF-8 at " << i;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    const bool control =
+        cp < 0x20 ? cp != '\r' && cp != '\n' && cp != '\b' : cp == 0x7F || (cp >= 0x80 && cp < 0xA0);
+    if (control)
+      return ::testing::AssertionFailure() << "control U+" << std::hex << static_cast<unsigned>(cp) << " at "
+                                           << std::dec << i;
+    i += length;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+struct HostileRead {
+  const char* Name;
+  const char* Locale;
+  std::vector<std::string> Lines;  // each group's line as it stands at its end (the terminal adds a CR to each LF)
+};
+void PrintTo(const HostileRead& c, std::ostream* os) { *os << c.Name; }
+
+class ReadOnATerminal : public ::testing::TestWithParam<HostileRead> {};
+
+// A file's bytes never reach the terminal as they are: each cell is the
+// character the editor's screen shows for it, in the locale's encoding, or
+// its stand-in; no byte of a control sequence gets through.
+TEST_P(ReadOnATerminal, ShowsCellsAsTheEditorDoesAndSendsNoControl) {
+  const HostileRead& c = GetParam();
+  Folder folder;
+  ReaderWithStandIn reader(folder.Path(), "0");
+  std::ofstream(folder.Path() / "seq.txt", std::ios::binary) << "AC\x82GT\xc2\x9b" "31mAC\x7fGT";
+  Ran ran = RunOnTerminal({"--read", "--group", "10", "seq.txt"}, folder.Path(), false, c.Locale, reader.Program());
+  EXPECT_EQ(ran.ExitCode, 0) << ran.Stderr;
+  const std::string shown = Unmarked(ran.Terminal);
+  EXPECT_TRUE(PlainUtf8(shown));  // ASCII where the locale is
+  if (std::string(c.Locale) == "C") {
+    for (unsigned char byte : shown) EXPECT_LT(byte, 0x80);
+  }
+  for (const std::string& line : c.Lines)
+    EXPECT_NE(shown.find(line), std::string::npos) << ::testing::PrintToString(shown);
+  EXPECT_TRUE(shown.ends_with("\nLast position heard: 15\r\r\n")) << ::testing::PrintToString(shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReadOnATerminal,
+                         ::testing::Values(HostileRead{"Utf8", "C.UTF-8", {"\r    1 ACéGT┬¢31m\r\r\n",
+                                                                           "\r   11 AC⌂GT\r\r\n"}},
+                                           HostileRead{"Ascii", "C", {"\r    1 ACeGT+c31m\r\r\n",
+                                                                      "\r   11 AC^GT\r\r\n"}}),
+                         [](const auto& param) { return std::string(param.param.Name); });
+
+// SIGTERM while a base is being said: the marking and the line are ended
+// before the editor leaves, so the shell's prompt starts a line of its own.
+TEST(ReadOnATerminalEnded, BySigtermEndsItsLineFirst) {
+  Folder folder;
+  ReaderWithStandIn reader(folder.Path(), "2");
+  std::ofstream(folder.Path() / "seq.txt", std::ios::binary) << "ACGTACGT";
+  Ran ran = RunOnTerminal({"--read", "seq.txt"}, folder.Path(), true, "C.UTF-8", reader.Program());
+  EXPECT_EQ(ran.ExitCode, 1);
+  EXPECT_TRUE(ran.ModesKept);
+  ASSERT_NE(ran.Terminal.find("    1 "), std::string::npos) << ran.Terminal;
+  EXPECT_TRUE(ran.Terminal.ends_with("\r\n")) << ::testing::PrintToString(ran.Terminal);
+  EXPECT_GT(ran.Terminal.rfind("\x1b(B\x1b[m"), ran.Terminal.rfind("\x1b[7m")) << ran.Terminal;
 }
 
 }  // namespace

@@ -40,7 +40,9 @@
 # never came. The server is killed when the script exits, however it exits.
 # Each script has a runtime folder of its own ($XDG_RUNTIME_DIR), so the
 # speech server an editor starts is the script's own; it is ended with the
-# script (tt_stop_speech DIR ends the one of another folder).
+# script (tt_stop_speech DIR ends the one of another folder). An unsaved
+# sequence a test leaves is kept there too ($XDG_STATE_HOME), not in the
+# user's own state folder.
 
 TT_SERIAL=0
 TT_SOCKET="nucleopad-test-$$-0"
@@ -55,6 +57,7 @@ TT_CONF=$(mktemp)
 TT_REPORTS=""
 TT_RUNTIME=$(mktemp -d)
 export XDG_RUNTIME_DIR="$TT_RUNTIME"
+export XDG_STATE_HOME="$TT_RUNTIME/state"
 
 tt_tmux() { LC_ALL=C.UTF-8 tmux -u -L "$TT_SOCKET" -f "$TT_CONF" "$@"; }
 

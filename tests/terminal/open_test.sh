@@ -12,7 +12,9 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; tt_cleanup' EXIT
 cd "$scratch"
 export XDG_STATE_HOME="$scratch/state"
-kept="$XDG_STATE_HOME/nucleopad/unsaved.txt"
+folder="$XDG_STATE_HOME/nucleopad"
+# The unsaved files kept so far, oldest first.
+kept_files() { ls "$folder"/unsaved-*.txt 2>/dev/null | sort; }
 
 # A file holds exactly these bytes (printf format).
 bytes_are() { cmp -s "$1" <(printf "$2"); }
@@ -57,7 +59,7 @@ tt_keys Escape
 tt_wait "Input FileName"
 tt_keys Enter
 tt_check "Esc and an empty name end with 0" eval '[ "$(tt_exit_code)" = 0 ]'
-tt_check "with everything saved, no unsaved file" eval '[ ! -e "$kept" ]'
+tt_check "with everything saved, no unsaved file" eval '[ -z "$(kept_files)" ]'
 tt_check "and no message" eval '! tt_has "unsaved"'
 
 # A database's FASTA, with a byte-order mark before it: its bases opened,
@@ -87,6 +89,7 @@ tt_keys Escape
 tt_wait "Input FileName"
 tt_keys Enter
 tt_check "Esc and an empty name still end with 0" eval '[ "$(tt_exit_code)" = 0 ]'
+kept=$(kept_files)
 tt_check "the unsaved bases are kept" bytes_are "$kept" ">$kept\r\n    1 GATT\r\n    5 ACA \r\n    9 "
 tt_check "readable by the user alone" eval '[ "$(stat -c %a "$kept")" = 600 ] && [ "$(stat -c %a "$(dirname "$kept")")" = 700 ]'
 tt_check "one line says where and how to open them" \
@@ -95,6 +98,20 @@ tt_check "the terminal was given back first" tt_exited_cooked
 start "$kept"
 answer 4
 tt_check "the kept file opens to the bases" eval 'tt_wait "║ACA ║" && body | grep -qF "║GATT║"'
+
+# A second quit without saving keeps its bases in a file of its own.
+tt_text C
+tt_wait "║ACAC║"
+tt_keys Escape
+tt_wait "Input FileName"
+tt_keys Enter
+tt_check "the second quit ends with 0 too" eval '[ "$(tt_exit_code)" = 0 ]'
+second=$(kept_files | grep -vxF "$kept")
+tt_check "both are kept: the first as it was, the second beside it" \
+  eval '[ "$(kept_files | wc -l)" = 2 ] && bytes_are "$kept" ">$kept\r\n    1 GATT\r\n    5 ACA \r\n    9 " &&
+        bytes_are "$second" ">$second\r\n    1 GATT\r\n    5 ACAC\r\n    9  "'
+tt_check "the second is named on standard error" \
+  eval 'joined | grep -qxF "nucleopad: the unsaved sequence is kept in $second; open it with: nucleopad $second"'
 
 # The file written after SIGTERM opens to the sequence that was ended.
 start

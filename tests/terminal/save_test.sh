@@ -117,10 +117,13 @@ tt_check "no temporary file left" eval '[ "$(ls -A "$scratch" | tr "\n" " ")" = 
 
 # Saves that fail for every user, root or not, each beside an earlier file
 # that must stay as it was. Starts the editor (its command given), types
-# ACGT, saves under a name, expects the reason, goes on, and quits.
+# ACGT, saves under a name, expects the reason, goes on, and quits without a
+# name: the bases are kept in the file given (the state folder is out of
+# reach for all these). With none given nothing can be written at all: the
+# quit fails as a save does, and only a second one leaves.
 fails_and_goes_on() {
-  local name=$1 reason=$2
-  shift 2
+  local name=$1 reason=$2 kept=$3
+  shift 3
   tt_start "$@"
   tt_wait "Toggle  Speak  ==>"
   tt_text Q; tt_keys Enter Enter Enter Enter
@@ -131,14 +134,24 @@ fails_and_goes_on() {
   tt_text C
   tt_check "$name: the editor goes on" tt_wait "│C   │"
   tt_keys Escape; tt_wait "Input FileName"; tt_keys Enter
-  tt_check "$name: and ends with exit code 0" eval '[ "$(tt_exit_code)" = 0 ]'
+  if [ -n "$kept" ]; then
+    tt_check "$name: and ends with exit code 0" eval '[ "$(tt_exit_code)" = 0 ]'
+    tt_check "$name: the bases kept in $kept" eval 'tt_has "the unsaved sequence is kept in $kept;" &&
+      bytes_are "$kept" ">$kept\r\n    1 ACGT\r\n    5 C " && [ "$(stat -c %a "$kept")" = 600 ]'
+    return
+  fi
+  tt_check "$name: the bases cannot be kept either: the editor stays" tt_wait "Save Failed ..."
+  tt_keys Space; tt_wait "║C   ║"
+  tt_keys Escape; tt_wait "Input FileName"; tt_keys Enter
+  tt_check "$name: quitting again ends with exit code 0" eval '[ "$(tt_exit_code)" = 0 ]'
+  tt_check "$name: and says the bases are lost" tt_has "the unsaved sequence is lost"
 }
 mkdir "$scratch/limits"
 cd "$scratch/limits"
 printf 'the old sequence\r\n' >limited.txt
 
 # A file-size limit (ulimit -f) fails the write that would pass it.
-fails_and_goes_on limited.txt "File too large" sh -c "ulimit -f 0; exec '$editor'"
+fails_and_goes_on limited.txt "File too large" "" sh -c "ulimit -f 0; exec '$editor'"
 tt_check "the limited file is as it was" bytes_are limited.txt 'the old sequence\r\n'
 
 # A folder one may not write, as a normal user: as root, the editor runs as
@@ -152,10 +165,10 @@ if [ "$(id -u)" -eq 0 ]; then
   as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
 # (A file there that one may write is written in place; a new one cannot be made.)
-fails_and_goes_on locked/new.txt "Permission denied" "${as_user[@]}" "$editor"
+fails_and_goes_on locked/new.txt "Permission denied" nucleopad.save "${as_user[@]}" "$editor"
 tt_check "the file in the locked folder is as it was" bytes_are locked/seq.txt 'the old sequence\r\n'
 chmod 755 locked
-tt_check "no temporary file left by the failures" eval '[ "$(ls -A . locked | tr "\n" " ")" = ".: limited.txt locked  locked: seq.txt " ]'
+tt_check "no temporary file left by the failures" eval '[ "$(ls -A . locked | tr "\n" " ")" = ".: limited.txt locked nucleopad.save  locked: seq.txt " ]'
 cd "$scratch"
 
 # Under a file size limit (ulimit -f) the save fails with its reason instead
@@ -168,7 +181,10 @@ tt_check "no temporary file is left" no_temporary
 tt_text T
 tt_check "the editor goes on" tt_wait "║162"
 tt_keys Escape; tt_wait "Input FileName"; tt_keys Enter
-tt_check "and ends normally" eval '[ "$(tt_exit_code)" = 0 ]'
+tt_check "a quit without a name cannot keep the bases beyond the limit either" tt_wait "Save Failed ..."
+tt_keys Space; tt_wait "║162"
+tt_keys Escape; tt_wait "Input FileName"; tt_keys Enter
+tt_check "and the second ends normally" eval '[ "$(tt_exit_code)" = 0 ]'
 
 # Pipes: a sequence larger than a pipe holds (8,000 bases at width 1 make
 # 72,000 bytes in SelfForm).

@@ -182,4 +182,28 @@ TEST(Speech, SilentWithQAndForRedirectionMarks) {
   EXPECT_EQ(Cells(1, 4), "<>|A");  // stored and shown all the same
 }
 
+// The speech program's arguments are the only command line the editor makes,
+// and visible to every user of the machine: they hold the volume, the speed
+// and one base, never anything else that is typed (a file name, FullRead's
+// answers, the form).
+TEST(Speech, NothingElseTypedReachesACommandLine) {
+  harness::Scratch scratch("speech-words");
+  harness::Run run;
+  harness::RunEditor(run, Script({harness::Answers({"", "7", "40", "60"}), TypeText("GATTACA"),
+                                  {script::Alt('r')}, TypeText("3\rC\rq\r"),
+                                  {script::Alt('f')}, TypeText("2\r"),
+                                  {script::Alt('s')}, TypeText("secret-plan.txt\r "),
+                                  {script::KeyEsc}, TypeText("other-secret.txt\r ")}));
+  ASSERT_TRUE(run.Finished);
+  const auto runs = run.Backend.EventsOf(Kind::Run);
+  ASSERT_EQ(runs.size(), 7u);
+  for (const auto& ran : runs) {
+    ASSERT_EQ(ran.Argv.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(ran.Argv.begin(), ran.Argv.end() - 1),
+              (std::vector<std::string>{"PLAYMODL", "/V60", "/R40", "/S"}));
+    EXPECT_EQ(ran.Argv.back().size(), 1u) << ran.Argv.back();
+  }
+  EXPECT_EQ(scratch.Names(), (std::vector<std::string>{"other-secret.txt", "secret-plan.txt"}));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "program/cmdline.h"
 
 namespace {
@@ -60,6 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LineCase>& param) { return std::string(param.param.Name); });
 
 TEST(CommandLineTexts, NamesInMessagesStayOnOneLine) {
+  harness::LocaleScope utf8("C.UTF-8");
+  ASSERT_TRUE(utf8.Set());
   EXPECT_EQ(core::Shown("seq\n.txt\x7f"), "seq\\x0A.txt\\x7F");
   EXPECT_EQ(core::Shown("séq é.txt"), "séq é.txt");
 }
@@ -125,6 +128,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "--volume must be 1 to 100, not \"101\""},
         ReadCase{"FromBeforeTheFirst", {"--read", "--from", "0", "seq.txt"}, {},
                  "--from must be 1 to 10000, not \"0\""},
+        // Numbers past 16 bits are refused as typed, not taken modulo 65536.
+        ReadCase{"FromPast16Bits", {"--read", "--from", "70000", "seq.txt"}, {},
+                 "--from must be 1 to 10000, not \"70000\""},
+        ReadCase{"GroupThatWouldWrapToOne", {"--read", "--group=65537", "seq.txt"}, {},
+                 "--group must be 1 to 60, not \"65537\""},
+        ReadCase{"SpeedThatWouldWrapTo25", {"--read", "--speed", "65561", "seq.txt"}, {},
+                 "--speed must be 1 to 255, not \"65561\""},
+        ReadCase{"VolumeThatWouldWrapTo100InHex", {"--read", "--volume", "$10064", "seq.txt"}, {},
+                 "--volume must be 1 to 100, not \"$10064\""},
+        ReadCase{"NegativeThatWouldWrapToOne", {"--read", "--from", "-65535", "seq.txt"}, {},
+                 "--from must be 1 to 10000, not \"-65535\""},
+        ReadCase{"Past32Bits", {"--read", "--from", "4294967297", "seq.txt"}, {},
+                 "--from must be 1 to 10000, not \"4294967297\""},
+        ReadCase{"TheLargestInRange", {"--read", "--from", "10000", "--group", "$3C", "seq.txt"},
+                 {.From = 10000, .Group = 60}, ""},
         ReadCase{"AValueMissing", {"--read", "seq.txt", "--from"}, {}, "--from needs a value"},
         ReadCase{"NoFile", {"--read"}, {}, "--read needs the file to read"},
         ReadCase{"OptionsWithoutRead", {"--group", "5", "seq.txt"}, {},

@@ -22,6 +22,22 @@ TEST_P(TextToIntCases, Reads) {
   EXPECT_EQ(n.ErrorPos, GetParam().ErrorPos) << '"' << GetParam().Text << '"';
 }
 
+// The whole number is read by the same rules; the 16-bit one is its low half.
+TEST_P(TextToIntCases, IsTheLowHalfOfTheWholeNumber) {
+  const core::LongNumber n = core::TextToLong(GetParam().Text);
+  EXPECT_EQ(n.ErrorPos, GetParam().ErrorPos);
+  EXPECT_EQ(static_cast<std::int16_t>(static_cast<std::uint16_t>(n.Value & 0xFFFF)), GetParam().Value);
+}
+
+TEST(TextToLong, KeepsTheWholeNumber) {
+  EXPECT_EQ(core::TextToLong("70000").Value, 70000);
+  EXPECT_EQ(core::TextToLong("65537").Value, 65537);
+  EXPECT_EQ(core::TextToLong("-65535").Value, -65535);
+  EXPECT_EQ(core::TextToLong(" $10064").Value, 0x10064);
+  EXPECT_EQ(core::TextToLong("2147483647").Value, 2147483647);
+  EXPECT_EQ(core::TextToLong("-2147483648").Value, INT32_MIN);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rules, TextToIntCases,
     ::testing::Values(NumberCase{"25", 25, 0}, NumberCase{"  8", 8, 0}, NumberCase{"+50", 50, 0},

@@ -3,12 +3,15 @@
 // handler's save, byte for byte.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 #include "commands/files/emergency.h"
@@ -98,6 +101,44 @@ TEST_F(Emergency, TypingAndReplacingMarkTheSequenceUnsavedAndASaveClearsIt) {
   harness::RunEditor(run, script::Script({harness::Answers({"Q", "", "", ""}), {script::Alt('r')},
                                             harness::Answers({"3", "T"})}));
   EXPECT_TRUE(core::Unsaved);
+}
+
+// The emergency file is the user's alone, whichever writer makes it and
+// whatever the file-creation mask would allow, in the current folder and in
+// the home folder alike.
+TEST_F(Emergency, TheFileIsReadableByTheUserAlone) {
+  struct Writer {
+    const char* Name;
+    std::function<std::optional<std::string>()> Save;
+  };
+  const std::vector<Writer> writers = {
+      {"ordinary", [] { return files::EmergencySave(); }},
+      {"crash", [] {
+         std::array<char, 1024> report{};
+         files::CrashSave(report.data(), report.size());
+         const std::string_view line(report.data());
+         const std::string_view prefix = "nucleopad: the unsaved sequence was written to ";
+         if (!line.starts_with(prefix)) return std::optional<std::string>();
+         return std::optional<std::string>(line.substr(prefix.size(), line.size() - prefix.size() - 1));
+       }}};
+  const mode_t mask = ::umask(0);
+  for (const Writer& writer : writers) {
+    for (bool inHome : {false, true}) {
+      fs::create_directories(root_ / "work");
+      fs::current_path(root_ / "work");
+      files::PrepareCrashSave();
+      if (inHome) fs::remove(root_ / "work");
+      core::Unsaved = true;
+      const std::optional<std::string> saved = writer.Save();
+      ASSERT_TRUE(saved) << writer.Name;
+      struct stat info {};
+      ASSERT_EQ(::stat(saved->c_str(), &info), 0) << *saved;
+      EXPECT_EQ(info.st_mode & 07777, 0600u) << writer.Name << " " << *saved;
+      EXPECT_EQ(fs::path(*saved).parent_path() == root_ / "home", inHome) << *saved;
+      fs::remove(*saved);
+    }
+  }
+  ::umask(mask);
 }
 
 // ---- The save a crash makes ----------------------------------------------

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -17,6 +18,28 @@
 namespace harness {
 
 namespace {
+
+// A sequence a test leaves unsaved at its quit is kept in a state folder of
+// the test run's own, never in the user's; a test may set its own.
+class PrivateStateFolder {
+ public:
+  PrivateStateFolder() {
+    char pattern[] = "/tmp/nucleopad-state-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) return;
+    path_ = pattern;
+    ::setenv("XDG_STATE_HOME", pattern, 1);
+  }
+  ~PrivateStateFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  PrivateStateFolder(const PrivateStateFolder&) = delete;
+  PrivateStateFolder& operator=(const PrivateStateFolder&) = delete;
+
+ private:
+  std::filesystem::path path_;
+};
+const PrivateStateFolder StateFolder;
 
 void RunWith(Run& run, std::vector<PcKey> keys, const files::OpenedFile* file) {
   run.Backend.Keys.assign(keys.begin(), keys.end());
@@ -98,6 +121,12 @@ std::string DumpScreen(const pc::Cells& cells) {
   }
   return out;
 }
+
+LocaleScope::LocaleScope(const char* name) : old_(std::setlocale(LC_CTYPE, nullptr)) {
+  set_ = std::setlocale(LC_CTYPE, name) != nullptr;
+}
+
+LocaleScope::~LocaleScope() { std::setlocale(LC_CTYPE, old_.c_str()); }
 
 Scratch::Scratch(const char* prefix) {
   std::string pattern = std::string("/tmp/nucleopad-") + prefix + "-XXXXXX";

@@ -69,6 +69,21 @@ class Scratch {
   std::filesystem::path old_;
 };
 
+// The character set of a locale (LC_CTYPE) for the life of the scope; false
+// from Set where the machine lacks it.
+class LocaleScope {
+ public:
+  explicit LocaleScope(const char* name);
+  ~LocaleScope();
+  LocaleScope(const LocaleScope&) = delete;
+  LocaleScope& operator=(const LocaleScope&) = delete;
+  bool Set() const { return set_; }
+
+ private:
+  std::string old_;
+  bool set_ = false;
+};
+
 // A name for a case of a parameterised test, made from text as typed:
 // letters and digits as they are, the other characters by name ("Blank",
 // "Minus", "Dollar", ... or "Char" and the code in hexadecimal), "Empty" for

@@ -255,11 +255,14 @@ TEST(OpenInEditor, WhatWasOpenedIsNotUnsavedButWhatIsTypedAfterIs) {
   harness::RunEditor(run, Script({Answers({"Q", "", "", ""}), {KeyEsc, KeyEnter}}), {"seq.txt", "ACGT"});
   ASSERT_TRUE(run.Finished);
   EXPECT_FALSE(core::Unsaved);
-  EXPECT_FALSE(files::KeepUnsaved());
+  EXPECT_FALSE(files::TakeKept());
   harness::RunEditor(run, Script({Answers({"Q", "", "", ""}), TypeText("G"), {KeyEsc, KeyEnter}}),
                      {"seq.txt", "ACGT"});
-  EXPECT_TRUE(core::Unsaved);
   EXPECT_EQ(std::string(core::SeqBuffer.begin(), core::SeqBuffer.begin() + 6), "ACGTG ");
+  std::optional<files::KeptSequence> kept = files::TakeKept();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(files::LoadSequence(kept->Path).Cells, "ACGTG");
+  std::filesystem::remove(kept->Path);
 }
 
 // The file the editor writes when it is ended from outside opens to the

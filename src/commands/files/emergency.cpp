@@ -13,7 +13,9 @@
 
 #include "commands/files/forms.h"
 #include "editor/editor.h"
-#include "platform/atomicfile.h"
+#include "platform/fileio.h"
+#include "platform/localetext.h"
+#include "platform/unique_fd.h"
 
 namespace files {
 
@@ -21,12 +23,17 @@ namespace {
 
 constexpr int MaxTries = 1000;
 
-// Tries nucleopad.save, .1, .2 ... in one folder; never replaces a file.
-std::optional<std::string> SaveIn(const std::string& folder) {
+// Tries nucleopad.save, .1, .2 ... in one folder (its name with a final
+// "/", or "" for the current one); never replaces a file.
+std::optional<std::string> SaveIn(const std::string& folder, int& error) {
+  platform::UniqueFd dir;
+  if ((error = platform::OpenFolder(folder, dir))) return std::nullopt;
   for (int n = 0; n < MaxTries; ++n) {
-    std::string name = folder + "nucleopad.save" + (n == 0 ? "" : "." + std::to_string(n));
-    std::string bytes = SelfForm(core::SeqBuffer, core::EndPos, core::LineWidth, name);
-    platform::WriteOutcome outcome = platform::WriteWholeFile(name, bytes, platform::WriteMode::CreateNew);
+    const std::string title = "nucleopad.save" + (n == 0 ? "" : "." + std::to_string(n));
+    const std::string name = folder + title;
+    const std::string bytes = SelfForm(core::SeqBuffer, core::EndPos, core::LineWidth, name);
+    const platform::WriteOutcome outcome = platform::CreatePrivateFile(dir.Get(), title, bytes);
+    error = outcome.Errno;
     if (outcome.Ok()) return name;
     if (!outcome.NameTaken) return std::nullopt;  // another name would fail just the same
   }
@@ -35,11 +42,21 @@ std::optional<std::string> SaveIn(const std::string& folder) {
 
 }  // namespace
 
+std::optional<std::string> WriteEmergencyFile(int& error) {
+  std::optional<std::string> saved = SaveIn("", error);
+  const char* home = std::getenv("HOME");
+  if (!saved && home && *home) {
+    int homeError = 0;
+    saved = SaveIn(std::string(home) + "/", homeError);
+    if (!saved) error = homeError;
+  }
+  return saved;
+}
+
 std::optional<std::string> EmergencySave() {
   if (!core::Unsaved) return std::nullopt;
-  std::optional<std::string> saved = SaveIn("");
-  const char* home = std::getenv("HOME");
-  if (!saved && home && *home) saved = SaveIn(std::string(home) + "/");
+  int error = 0;
+  std::optional<std::string> saved = WriteEmergencyFile(error);
   if (saved) core::Unsaved = false;
   return saved;
 }
@@ -48,7 +65,8 @@ void SaveAndReport() { ReportSave(EmergencySave()); }
 
 void ReportSave(const std::optional<std::string>& saved) {
   if (saved)
-    std::fprintf(stderr, "nucleopad: the unsaved sequence was written to %s\n", saved->c_str());
+    std::fprintf(stderr, "nucleopad: the unsaved sequence was written to %s\n",
+                 platform::ShownInMessage(*saved).c_str());
   else if (core::Unsaved)
     std::fprintf(stderr, "nucleopad: the unsaved sequence could not be written anywhere\n");
 }
@@ -156,7 +174,7 @@ bool CrashSaveIn(std::string_view folder) {
       CrashName.AddNumber(n);
     }
     if (!CrashName.Fits()) return false;
-    const int fd = ::open(CrashName.CStr(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    const int fd = ::open(CrashName.CStr(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return false;

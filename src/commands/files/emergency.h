@@ -1,6 +1,7 @@
 // The emergency save: when the editor is ended from outside (its terminal
 // closed, a shutdown) with bases not yet saved, the sequence is written in
-// SelfForm to a new file, so nothing typed is lost.
+// SelfForm to a new file, readable by the user alone (0600), so nothing
+// typed is lost.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,10 @@ namespace files {
 // the current folder, else in the home folder, written with the sequence;
 // nothing when there was nothing to save or no file could be written.
 std::optional<std::string> EmergencySave();
+// The same file written whatever was saved before, for the unsaved sequence
+// kept at the end when its own folder cannot take it: the name, or nothing
+// and the errno of the last failure in error.
+std::optional<std::string> WriteEmergencyFile(int& error);
 
 // Saves, and names the file on standard error (or says it could not be written).
 void SaveAndReport();

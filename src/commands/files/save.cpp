@@ -1,11 +1,13 @@
 // The save command. Save-and-quit sets QuitFlag before anything else, so an
-// empty name is the way out without a file; a failed save clears it again,
-// so nothing typed is lost and the user can try another name.
+// empty name is the way out without a named file (the bases not saved are
+// kept all the same); a failed save clears it again, so nothing typed is
+// lost and the user can try another name.
 #include "commands/files/save.h"
 
 #include <optional>
 
 #include "commands/files/formats.h"
+#include "commands/files/unsaved.h"
 #include "commands/panel/basepanel.h"
 #include "editor/editor.h"
 #include "platform/atomicfile.h"
@@ -75,8 +77,16 @@ void SaveSequence(std::int16_t quit) {
   screen::WriteText("Input FileName ====>   ");
   screen::NewLine();
   FileName = screen::ReadLine(FileNameCapacity);
+  // An empty name at save-and-quit keeps the bases not saved; only a failure
+  // to keep them anywhere is shown, as a failed save is.
+  Saved outcome;
   if (!FileName.empty()) {
-    const Saved outcome = WriteSequence();
+    outcome = WriteSequence();
+  } else if (core::QuitFlag) {
+    const platform::WriteOutcome kept = KeepBeforeQuit();
+    outcome = {kept.Ok() ? std::string() : kept.Reason(), kept.Device};
+  }
+  if (!FileName.empty() || !outcome.Reason.empty()) {
     // A device may be the terminal itself, the file's text now over the screen.
     if (outcome.Device) screen::RepaintAll();
     screen::NewLine();

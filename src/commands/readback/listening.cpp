@@ -60,16 +60,17 @@ Action Listening::Paused() {
 }
 
 void Listening::ShowLine(std::string_view text, std::size_t offset, std::size_t count) {
+  // The line is drawn as cells, so that no byte of a file reaches the terminal as it is.
   console_.Write("\r");
   if (count == 0) {
-    console_.Write(text);
+    console_.WriteCells(text);
     return;
   }
-  console_.Write(text.substr(0, offset));
+  console_.WriteCells(text.substr(0, offset));
   console_.Mark(true);
-  console_.Write(text.substr(offset, count));
+  console_.WriteCells(text.substr(offset, count));
   console_.Mark(false);
-  console_.Write(text.substr(offset + count));
+  console_.WriteCells(text.substr(offset + count));
 }
 
 }  // namespace readback

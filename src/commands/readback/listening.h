@@ -37,8 +37,8 @@ class Listening {
   // Shown paused until the next key that acts: None when it is Space again
   // (reading resumes), else that key's action.
   Action Paused();
-  // The line written over itself, count characters from offset in reverse
-  // video (none when count is 0).
+  // The line written over itself as cells, count of them from offset in
+  // reverse video (none when count is 0).
   void ShowLine(std::string_view text, std::size_t offset = 0, std::size_t count = 0);
 
  private:
