@@ -79,6 +79,11 @@ std::optional<pc::PcKey> KeyInput::Next() {
   return decoder_.Next();
 }
 
+bool KeyInput::Holds(pc::PcKey key, std::size_t from) {
+  decoder_.Expire(Now());
+  return decoder_.Holds(key, from);
+}
+
 void WaitFor(int ms, const std::function<void()>& service, const std::function<void(int, pc::Millis)>& wait) {
   const pc::Millis end = Now() + std::max(ms, 0);
   for (;;) {

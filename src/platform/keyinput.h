@@ -4,6 +4,7 @@
 // to a limit, while the terminal goes on being read.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,6 +37,10 @@ class KeyInput {
 
   // The next key, a lone Esc given as one once its delay has passed.
   std::optional<pc::PcKey> Next();
+  // How many decoded keys wait, and whether key is among them from the
+  // from-th (0-based) on, a lone Esc counted once its delay has passed.
+  std::size_t Queued() const { return decoder_.Queued(); }
+  bool Holds(pc::PcKey key, std::size_t from);
   // When a key held back by the Esc delay will be given, if one is.
   std::optional<pc::Millis> Deadline() const { return decoder_.Deadline(); }
 

@@ -50,6 +50,10 @@ int RunOnTerminal(const std::optional<files::OpenedFile>& file) {
   terminal->PrepareSound();
   try {
     return file ? core::MainProgram(*file) : core::MainProgram();
+  } catch (const pc::LeaveAsked&) {
+    // Esc behind the too-small notice: left as with Esc and an empty name.
+    terminal->Restore();
+    return 0;
   } catch (const pc::SessionEnded& end) {
     // Ended from outside (a signal, a closed terminal): nothing typed is
     // lost. The save comes first, so that nothing on the terminal can hold

@@ -24,7 +24,7 @@ wait_runs() {  # until at least $1 runs have started
 
 # To the end, in groups of 4, quicker and quieter: every position, then its bases.
 : >"$log"
-tt_start env PATH=/usr/bin:/bin "$editor" --read --group 4 --speed 200 --volume 9 seq.txt
+tt_start env PATH="$TT_SYSTEM_PATH" "$editor" --read --group 4 --speed 200 --volume 9 seq.txt
 code=$(tt_exit_code 40)
 tt_check "read to the end: exit 0" [ "$code" = 0 ]
 tt_check "the switches as the editor gives them" eval '[ "$(head -1 "$log")" = "/V9 /R200 /S 1" ]'
@@ -37,7 +37,7 @@ tt_check "the terminal given back cooked" tt_exited_cooked
 # Keys act once the base being spoken has been said: Right to the next group,
 # Space pauses and resumes, q stops.
 : >"$log"
-tt_start env PATH=/usr/bin:/bin "$editor" --read seq.txt
+tt_start env PATH="$TT_SYSTEM_PATH" "$editor" --read seq.txt
 tt_check "started" wait_runs 3            # "1", A, and C being said
 tt_keys Right
 tt_check "went on" wait_runs 5
@@ -58,7 +58,7 @@ tt_check "stopped, the terminal given back" tt_exited_cooked
 # said: the terminal is given back each time, the reading goes on after the
 # stop, and the end is exit 1 with no process left behind.
 : >"$log"
-tt_start sh -c "echo \$\$ >'$scratch/pid'; PATH=/usr/bin:/bin exec '$editor' --read seq.txt"
+tt_start sh -c "echo \$\$ >'$scratch/pid'; PATH='$TT_SYSTEM_PATH' exec '$editor' --read seq.txt"
 tt_check "started again" wait_runs 2
 pid=$(cat "$scratch/pid")
 kill -STOP "$pid"; sleep 0.3; kill -CONT "$pid"
@@ -70,8 +70,9 @@ tt_check "SIGTERM ends the reading with 1" [ "$code" = 1 ]
 tt_check "  the terminal given back" tt_exited_cooked
 tt_check "  no speech program left" eval '! pgrep -f "$scratch/speaks/PLAYMODL" >/dev/null'
 
-# No speech program at all: exit 1, said on standard error.
-tt_start env PATH=/usr/bin:/bin sh -c "'$(tt_editor_in "$scratch/none")' --read seq.txt 2>'$scratch/err'"
+# No speech program at all, beside the editor or on PATH: exit 1, said on
+# standard error.
+tt_start sh -c "PATH='$scratch/none' '$(tt_editor_in "$scratch/none")' --read seq.txt 2>'$scratch/err'"
 code=$(tt_exit_code 10)
 tt_check "without a speech program: exit 1" [ "$code" = 1 ]
 tt_check "and why" grep -qx "nucleopad: cannot run the speech program PLAYMODL" "$scratch/err"
