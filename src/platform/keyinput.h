@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pc/keydecoder.h"
+#include "pc/lineconsole.h"
 
 namespace platform {
 
@@ -60,8 +61,9 @@ void WaitFor(int ms, const std::function<void()>& service, const std::function<v
 // NUCLEOPAD_CHILD_LIMIT_MS may only shorten it, for the tests), after which
 // it and all it started are ended. Every wait is wait(fd, timeout), with the
 // child's end as fd (or -1 and short timeouts where there is none), each
-// after a call of service. False when the program could not be started.
-bool RunToEnd(const std::vector<std::string>& argv, const std::function<void()>& service,
-              const std::function<void(int fd, pc::Millis timeout)>& wait);
+// after a call of service. With keepErrors, a failure's Why is the first
+// line the program wrote on standard error, if it wrote one.
+pc::ProgramRun RunToEnd(const std::vector<std::string>& argv, const std::function<void()>& service,
+                        const std::function<void(int fd, pc::Millis timeout)>& wait, bool keepErrors = false);
 
 }  // namespace platform

@@ -127,9 +127,10 @@ void LineTerminal::Write(std::string_view text) {
 
 void LineTerminal::Mark(bool on) { Write(on ? impl_->MarkOn : impl_->MarkOff); }
 
-bool LineTerminal::RunProgram(const std::vector<std::string>& argv) {
+pc::ProgramRun LineTerminal::RunProgram(const std::vector<std::string>& argv) {
   Impl& t = *impl_;
-  return RunToEnd(argv, [&t] { t.Service(); }, [&t](int fd, Millis timeout) { t.Wait(fd, timeout); });
+  return RunToEnd(
+      argv, [&t] { t.Service(); }, [&t](int fd, Millis timeout) { t.Wait(fd, timeout); }, true);
 }
 
 void LineTerminal::Sleep(int ms) {

@@ -81,18 +81,19 @@ int RunOnTerminal(const std::optional<files::OpenedFile>& file) {
 // Reads a sequence aloud on the terminal, in lines; nothing to save on the
 // way out, whatever ends it.
 int ReadOnTerminal(const std::string& cells, const readback::ReadOptions& options) {
-  int code = 1;
+  readback::ReadEnd end;
   try {
     platform::LineTerminal terminal;
-    code = readback::ReadAloud(cells, options, terminal);
+    end = readback::ReadAloud(cells, options, terminal);
   } catch (const pc::SessionEnded&) {
     return 1;  // the terminal has been given back on the way here
   } catch (const platform::TerminalError& e) {
     std::fprintf(stderr, "nucleopad: %s\n", e.what());
     return 1;
   }
-  if (code != 0) std::fputs("nucleopad: cannot run the speech program PLAYMODL\n", stderr);
-  return code;
+  // Said once the terminal is given back.
+  if (end.ExitCode != 0) std::fprintf(stderr, "nucleopad: %s\n", end.Why.c_str());
+  return end.ExitCode;
 }
 
 }  // namespace

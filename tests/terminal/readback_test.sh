@@ -77,6 +77,20 @@ code=$(tt_exit_code 10)
 tt_check "without a speech program: exit 1" [ "$code" = 1 ]
 tt_check "and why" grep -qx "nucleopad: cannot run the speech program PLAYMODL" "$scratch/err"
 
+# The speech program built beside the editor, on a machine without a sound
+# device (no PulseAudio server, an empty ALSA configuration): reading stops
+# at the first base, with the terminal given back, exit 1 and one line saying
+# why, in the speech program's own words.
+echo "autospawn = no" >client.conf
+tt_start sh -c "HOME='$scratch' PULSE_SERVER='unix:$scratch/no-server' PULSE_CLIENTCONFIG='$scratch/client.conf' \
+  ALSA_CONFIG_PATH=/dev/null PATH='$scratch/none' '$NUCLEOPAD_BUILD/nucleopad' --read seq.txt 2>'$scratch/err'"
+code=$(tt_exit_code 20)
+tt_check "no sound device: exit 1" [ "$code" = 1 ]
+tt_check "  the terminal given back cooked" tt_exited_cooked
+tt_check "  nothing claimed heard" eval '! tt_has "heard"'
+tt_check "  one line on standard error, with the speech program's reason" eval \
+  '[ "$(wc -l <"$scratch/err")" = 1 ] && grep -qx "nucleopad: the speech program failed at base 1: PLAYMODL: no sound device.*" "$scratch/err"'
+
 # Refusals, before the terminal is touched.
 "$editor" --read --from 26 seq.txt 2>err </dev/null
 tt_check "--from past the end: exit 2" [ $? = 2 ]

@@ -5,6 +5,7 @@
 #include "commands/readback/readback.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "commands/files/forms.h"
 #include "commands/panel/speech.h"
@@ -42,7 +43,7 @@ class Reading {
   Reading(std::string_view cells, const ReadOptions& options, pc::LineConsole& console)
       : cells_(cells), options_(options), console_(console), pos_(options.From), at_(options.From) {}
 
-  int Run();
+  ReadEnd Run();
 
  private:
   std::int32_t Count() const { return static_cast<std::int32_t>(cells_.size()); }
@@ -65,12 +66,14 @@ class Reading {
   std::int32_t lineFrom_ = 0;   // the first cell of the line on show
   bool announce_ = true;        // the position is to be spoken before the cell
   std::int32_t heard_ = 0;      // the last cell read, 0 before the first
-  bool cannotSpeak_ = false;
+  std::optional<std::string> failed_;  // why speech failed, once it has
 };
 
 bool Reading::Speak(std::string_view word) {
-  if (console_.RunProgram(panel::SpeechArguments(panel::SpeechCommandFor(word)))) return true;
-  cannotSpeak_ = true;
+  const pc::ProgramRun run = console_.RunProgram(panel::SpeechArguments(panel::SpeechCommandFor(word)));
+  if (run.Succeeded) return true;
+  failed_ = run.Started ? "the speech program failed at base " + std::to_string(pos_) + ": " + run.Why
+                        : "cannot run the speech program PLAYMODL";
   return false;
 }
 
@@ -124,7 +127,7 @@ bool Reading::TakeKeys() {
   return true;
 }
 
-int Reading::Run() {
+ReadEnd Reading::Run() {
   while (pos_ <= Count()) {
     if (announce_) {
       lineFrom_ = at_ = pos_;
@@ -158,14 +161,14 @@ int Reading::Run() {
     ShowLine(0);
     console_.Write("\r\n");
   }
-  if (cannotSpeak_) return 1;
+  if (failed_) return {1, *failed_};
   console_.Write(heard_ > 0 ? "Last position heard: " + std::to_string(heard_) + "\r\n" : "No base heard.\r\n");
-  return 0;
+  return {};
 }
 
 }  // namespace
 
-int ReadAloud(std::string_view cells, const ReadOptions& options, pc::LineConsole& console) {
+ReadEnd ReadAloud(std::string_view cells, const ReadOptions& options, pc::LineConsole& console) {
   core::SpeedText = options.SpeedText;
   core::VolumeText = options.VolumeText;
   return Reading(cells, options, console).Run();
