@@ -5,13 +5,16 @@
 // every way out comes back here, so everything on the way is unwound first.
 // The terminal backend (and with it the signal handlers) lasts until the
 // end, so a signal during the emergency save is only noted.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -96,6 +99,14 @@ int ReadOnTerminal(const std::string& cells, const readback::ReadOptions& option
   return end.ExitCode;
 }
 
+// A text on standard output, all of it, or a write error on standard error
+// (as ls reports one) and exit code 1.
+int Print(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "nucleopad: write error: %s\n", std::strerror(errno));
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,11 +114,9 @@ int main(int argc, char** argv) {
   const core::CommandLine line = core::ParseCommandLine(words);
   switch (line.Do) {
     case core::CommandLine::Action::Help:
-      std::fputs(core::HelpText().c_str(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      return Print(core::HelpText());
     case core::CommandLine::Action::Version:
-      std::fputs(core::VersionText().c_str(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      return Print(core::VersionText());
     case core::CommandLine::Action::Usage:
       std::fprintf(stderr, "nucleopad: %s\n%s", line.Error.c_str(), core::UsageText().c_str());
       return ExitUsage;
