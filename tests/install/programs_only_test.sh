@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cmake --install from a fresh build that made only the editor and PLAYMODL,
 # as ./scripts/run builds them: both programs, the speech server, the manual
-# pages and the documents are installed, and they work from there.
+# pages, the documents, the changelog and the copyright are installed, and
+# the programs and pages work from there.
 set -u
 src=$NUCLEOPAD_SOURCE
 if grep -q '^NUCLEOPAD_SANITIZE:BOOL=ON' "$NUCLEOPAD_BUILD/CMakeCache.txt"; then
@@ -32,6 +33,8 @@ bin/nucleopad
 libexec/nucleopad/playmodl-speech
 share/doc/nucleopad/README.md
 share/doc/nucleopad/behaviour.md
+share/doc/nucleopad/changelog.gz
+share/doc/nucleopad/copyright
 share/man/man1/PLAYMODL.1.gz
 share/man/man1/nucleopad.1.gz"
 check "everything is installed" eval '[ "$(cd "$scratch/prefix" && find . -type f | sed "s|^\./||" | LC_ALL=C sort)" = "$expected" ]'
