@@ -397,7 +397,8 @@ std::optional<PcKey> KeyDecoder::Next() {
 }
 
 bool KeyDecoder::Holds(PcKey key, std::size_t from) const {
-  return from < keys_.size() && std::find(keys_.begin() + static_cast<std::ptrdiff_t>(from), keys_.end(), key) != keys_.end();
+  return from < keys_.size() &&
+         std::find(keys_.begin() + static_cast<std::ptrdiff_t>(from), keys_.end(), key) != keys_.end();
 }
 
 void KeyDecoder::Take(std::uint8_t byte) {

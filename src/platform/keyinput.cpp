@@ -46,8 +46,10 @@ pc::ProgramRun Outcome(const std::string& name, int status, std::string_view err
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {true, true, {}};
   std::string why = FirstLine(errors);
   if (!why.empty()) return {true, false, why};
-  if (WIFSIGNALED(status))
-    return {true, false, name + " was ended by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")"};
+  if (WIFSIGNALED(status)) {
+    const int sig = WTERMSIG(status);
+    return {true, false, name + " was ended by signal " + std::to_string(sig) + " (" + strsignal(sig) + ")"};
+  }
   return {true, false, name + " ended with exit code " + std::to_string(WEXITSTATUS(status))};
 }
 

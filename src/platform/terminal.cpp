@@ -1,8 +1,9 @@
 // The terminal backend: ncursesw draws the 80x25 cells in one window at the
 // top-left (on a terminal of 24 rows, rows 2 to 25: the first holds only
-// the title bar); keys are read raw from the terminal (keyinput.*) and decoded by
-// KeyDecoder; signals are answered whenever the program waits. What each
-// cell is drawn as is decided in cellstyle.*, child programs run by process.*.
+// the title bar); keys are read raw from the terminal (keyinput.*) and
+// decoded by KeyDecoder; signals are answered whenever the program waits.
+// What each cell is drawn as is decided in cellstyle.*, child programs run
+// by process.*.
 //
 // Every wait (for a key, in Sleep, for a program) also watches the terminal
 // and reads it as soon as it is readable, handing the bytes to the decoder
@@ -354,7 +355,8 @@ void TerminalBackend::Impl::Draw(bool full) {
     }
     mvwadd_wchnstr(w, r - HiddenRows, 0, row.data(), ScreenCols);
   }
-  wmove(w, std::clamp(LastRow - HiddenRows, 0, ScreenRows - HiddenRows - 1), std::clamp(LastCol, 0, ScreenCols - 1));
+  wmove(w, std::clamp(LastRow - HiddenRows, 0, ScreenRows - HiddenRows - 1),
+        std::clamp(LastCol, 0, ScreenCols - 1));
   curs_set(1);
   if (full) {
     clearok(curscr, TRUE);

@@ -212,9 +212,16 @@ tt_wait_gone() {
   done
 }
 
+# A number, so that "[exit $?]" typed at a shell is not taken for it.
 tt_exit_code() {
-  tt_wait "[exit " "${1:-10}"
-  tt_screen | sed -n 's/.*\[exit \([0-9]*\)\].*/\1/p' | tail -1
+  local seconds=${1:-10} i=0 code
+  tt_wait "[exit " "$seconds"
+  while code=$(tt_screen 2>/dev/null | sed -n 's/.*\[exit \([0-9][0-9]*\)\].*/\1/p' | tail -1); [ -z "$code" ]; do
+    i=$((i + 1))
+    [ "$i" -ge $((seconds * 20)) ] && tt_wait_failed "waited $seconds s for \"[exit N]\" on the screen"
+    sleep 0.05
+  done
+  printf '%s\n' "$code"
 }
 
 tt_check() {
