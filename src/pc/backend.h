@@ -44,6 +44,11 @@ struct SessionEnded {
   bool TerminalGone;  // the terminal is not to be touched again
 };
 
+// Esc was typed where the screen cannot be seen (behind the notice of a
+// terminal too small for it): the run ends as Esc with an empty name ends
+// it. Thrown by ReadKey, it unwinds to the process entry as SessionEnded does.
+struct LeaveAsked {};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -52,7 +57,8 @@ class Backend {
   // Something else has written on the terminal (a file saved to it): the
   // next Present draws every cell again, whatever it believes is shown.
   virtual void Invalidate() = 0;
-  // Waits for the next key. This and every other wait may throw SessionEnded.
+  // Waits for the next key. This and every other wait may throw
+  // SessionEnded; this one LeaveAsked too.
   virtual PcKey ReadKey() = 0;
   // The bell: one short sound (the console's BEL character).
   virtual void Bell() = 0;

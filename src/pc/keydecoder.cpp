@@ -20,6 +20,7 @@
 // else well-formed after Esc [ or Esc O is one unknown key, PcKey{0,0}.
 #include "pc/keydecoder.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -393,6 +394,11 @@ std::optional<PcKey> KeyDecoder::Next() {
   PcKey key = keys_.front();
   keys_.pop_front();
   return key;
+}
+
+bool KeyDecoder::Holds(PcKey key, std::size_t from) const {
+  return from < keys_.size() &&
+         std::find(keys_.begin() + static_cast<std::ptrdiff_t>(from), keys_.end(), key) != keys_.end();
 }
 
 void KeyDecoder::Take(std::uint8_t byte) {

@@ -67,6 +67,8 @@ class KeyDecoder {
   bool Full() const { return keys_.size() >= QueueLimit; }
   // The next decoded key, if there is one.
   std::optional<PcKey> Next();
+  // Whether key waits among the decoded keys from the from-th (0-based) on.
+  bool Holds(PcKey key, std::size_t from) const;
 
   // Everything a sequence of bytes gives when fed at once, then left to expire.
   static std::vector<PcKey> DecodeAll(std::string_view bytes, Config config = {});

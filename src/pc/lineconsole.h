@@ -13,6 +13,15 @@
 
 namespace pc {
 
+// How a program run to its end went.
+struct ProgramRun {
+  bool Started = false;
+  bool Succeeded = false;  // ended by itself with exit code 0
+  // When started and not succeeded, why, in one line: the first line it
+  // wrote on standard error, else how it ended.
+  std::string Why;
+};
+
 class LineConsole {
  public:
   virtual ~LineConsole() = default;
@@ -24,8 +33,8 @@ class LineConsole {
   // Whether what is written next is marked (shown in reverse).
   virtual void Mark(bool on) = 0;
   // Runs a program as the editor runs the speech program and waits for it
-  // to end; keys typed meanwhile are kept. False when it could not be started.
-  virtual bool RunProgram(const std::vector<std::string>& argv) = 0;
+  // to end; keys typed meanwhile are kept.
+  virtual ProgramRun RunProgram(const std::vector<std::string>& argv) = 0;
   // Waits; keys typed meanwhile are kept.
   virtual void Sleep(int ms) = 0;
   // The next key typed so far, without waiting.

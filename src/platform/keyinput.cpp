@@ -1,6 +1,7 @@
 #include "platform/keyinput.h"
 
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 #include "platform/process.h"
 #include "platform/signals.h"
@@ -26,6 +29,29 @@ pc::Millis FromEnvironment(const char* name, pc::Millis fallback, pc::Millis low
 }
 
 constexpr pc::Millis ChildLimit = 10000;
+
+// The first line of a program's standard error, made safe to show: every
+// control character a "?", at most 200 characters.
+std::string FirstLine(std::string_view text) {
+  text = text.substr(0, text.find('\n'));
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  std::string line(text.substr(0, 200));
+  for (char& c : line)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return line;
+}
+
+// How a program that ended by itself went.
+pc::ProgramRun Outcome(const std::string& name, int status, std::string_view errors) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {true, true, {}};
+  std::string why = FirstLine(errors);
+  if (!why.empty()) return {true, false, why};
+  if (WIFSIGNALED(status)) {
+    const int sig = WTERMSIG(status);
+    return {true, false, name + " was ended by signal " + std::to_string(sig) + " (" + strsignal(sig) + ")"};
+  }
+  return {true, false, name + " ended with exit code " + std::to_string(WEXITSTATUS(status))};
+}
 
 }  // namespace
 
@@ -79,6 +105,11 @@ std::optional<pc::PcKey> KeyInput::Next() {
   return decoder_.Next();
 }
 
+bool KeyInput::Holds(pc::PcKey key, std::size_t from) {
+  decoder_.Expire(Now());
+  return decoder_.Holds(key, from);
+}
+
 void WaitFor(int ms, const std::function<void()>& service, const std::function<void(int, pc::Millis)>& wait) {
   const pc::Millis end = Now() + std::max(ms, 0);
   for (;;) {
@@ -89,10 +120,10 @@ void WaitFor(int ms, const std::function<void()>& service, const std::function<v
   }
 }
 
-bool RunToEnd(const std::vector<std::string>& argv, const std::function<void()>& service,
-              const std::function<void(int, pc::Millis)>& wait) {
-  std::optional<ChildProcess> child = ChildProcess::Start(argv);
-  if (!child) return false;
+pc::ProgramRun RunToEnd(const std::vector<std::string>& argv, const std::function<void()>& service,
+                        const std::function<void(int, pc::Millis)>& wait, bool keepErrors) {
+  std::optional<ChildProcess> child = ChildProcess::Start(argv, keepErrors);
+  if (!child) return {};
   // A child that never ends (a hung sound server) is ended at the limit.
   // An exception from a wait (the session ending) ends and reaps it too.
   const pc::Millis limit = Now() + FromEnvironment("NUCLEOPAD_CHILD_LIMIT_MS", ChildLimit, 1, ChildLimit);
@@ -101,13 +132,13 @@ bool RunToEnd(const std::vector<std::string>& argv, const std::function<void()>&
     const pc::Millis left = limit - Now();
     if (left <= 0) {
       child->Stop();
-      break;
+      return {true, false, argv[0] + " did not end in time and was stopped"};
     }
     // Without a descriptor for the child's end, a look every 10 ms.
     const int fd = child->EndFd();
     wait(fd, fd >= 0 ? left : std::min<pc::Millis>(left, 10));
   }
-  return true;
+  return Outcome(argv[0], child->Status(), child->Errors());
 }
 
 }  // namespace platform

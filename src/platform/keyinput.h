@@ -4,12 +4,14 @@
 // to a limit, while the terminal goes on being read.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "pc/keydecoder.h"
+#include "pc/lineconsole.h"
 
 namespace platform {
 
@@ -36,6 +38,10 @@ class KeyInput {
 
   // The next key, a lone Esc given as one once its delay has passed.
   std::optional<pc::PcKey> Next();
+  // How many decoded keys wait, and whether key is among them from the
+  // from-th (0-based) on, a lone Esc counted once its delay has passed.
+  std::size_t Queued() const { return decoder_.Queued(); }
+  bool Holds(pc::PcKey key, std::size_t from);
   // When a key held back by the Esc delay will be given, if one is.
   std::optional<pc::Millis> Deadline() const { return decoder_.Deadline(); }
 
@@ -55,8 +61,9 @@ void WaitFor(int ms, const std::function<void()>& service, const std::function<v
 // NUCLEOPAD_CHILD_LIMIT_MS may only shorten it, for the tests), after which
 // it and all it started are ended. Every wait is wait(fd, timeout), with the
 // child's end as fd (or -1 and short timeouts where there is none), each
-// after a call of service. False when the program could not be started.
-bool RunToEnd(const std::vector<std::string>& argv, const std::function<void()>& service,
-              const std::function<void(int fd, pc::Millis timeout)>& wait);
+// after a call of service. With keepErrors, a failure's Why is the first
+// line the program wrote on standard error, if it wrote one.
+pc::ProgramRun RunToEnd(const std::vector<std::string>& argv, const std::function<void()>& service,
+                        const std::function<void(int fd, pc::Millis timeout)>& wait, bool keepErrors = false);
 
 }  // namespace platform

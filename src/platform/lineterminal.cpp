@@ -151,9 +151,10 @@ void LineTerminal::Mark(bool on) {
   impl_->Marked = on;
 }
 
-bool LineTerminal::RunProgram(const std::vector<std::string>& argv) {
+pc::ProgramRun LineTerminal::RunProgram(const std::vector<std::string>& argv) {
   Impl& t = *impl_;
-  return RunToEnd(argv, [&t] { t.Service(); }, [&t](int fd, Millis timeout) { t.Wait(fd, timeout); });
+  return RunToEnd(
+      argv, [&t] { t.Service(); }, [&t](int fd, Millis timeout) { t.Wait(fd, timeout); }, true);
 }
 
 void LineTerminal::Sleep(int ms) {

@@ -3,7 +3,8 @@
 // text written as it comes, cells as the characters the editor's screen
 // shows for them, a marked stretch in reverse video. Every wait
 // keeps reading the terminal, so keys typed while the speech program runs
-// are decoded as typed and kept. A stop from outside gives the terminal
+// are decoded as typed and kept, and what a program run writes on standard
+// error is kept to say why it failed. A stop from outside gives the terminal
 // back until the program is continued; a terminating signal ends the run
 // (SessionEnded), with the marking and the line ended first.
 //
@@ -26,7 +27,7 @@ class LineTerminal final : public pc::LineConsole {
   void Write(std::string_view text) override;
   void WriteCells(std::string_view cells) override;
   void Mark(bool on) override;
-  bool RunProgram(const std::vector<std::string>& argv) override;
+  pc::ProgramRun RunProgram(const std::vector<std::string>& argv) override;
   void Sleep(int ms) override;
   std::optional<pc::PcKey> TakeKey() override;
   pc::PcKey ReadKey() override;

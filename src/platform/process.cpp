@@ -71,7 +71,7 @@ std::string ProgramToRun(const std::string& name) {
   return name;
 }
 
-std::optional<ChildProcess> ChildProcess::Start(const std::vector<std::string>& argv) {
+std::optional<ChildProcess> ChildProcess::Start(const std::vector<std::string>& argv, bool keepErrors) {
   if (argv.empty()) return std::nullopt;
   const std::string program = ProgramToRun(argv[0]);
   std::vector<char*> args;
@@ -82,7 +82,17 @@ std::optional<ChildProcess> ChildProcess::Start(const std::vector<std::string>& 
   if (!setup.Ready) return std::nullopt;
   posix_spawn_file_actions_addopen(&setup.Actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&setup.Actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&setup.Actions, 2, "/dev/null", O_WRONLY, 0);
+  UniqueFd errors, errorsIn;
+  if (keepErrors) {
+    std::array<int, 2> ends{};
+    if (::pipe2(ends.data(), O_CLOEXEC) != 0) return std::nullopt;
+    errors.Reset(ends[0]);
+    errorsIn.Reset(ends[1]);
+    ::fcntl(errors.Get(), F_SETFL, O_NONBLOCK);
+    posix_spawn_file_actions_adddup2(&setup.Actions, errorsIn.Get(), 2);
+  } else {
+    posix_spawn_file_actions_addopen(&setup.Actions, 2, "/dev/null", O_WRONLY, 0);
+  }
   sigset_t all, none;
   sigfillset(&all);
   sigemptyset(&none);
@@ -97,11 +107,30 @@ std::optional<ChildProcess> ChildProcess::Start(const std::vector<std::string>& 
   // pidfds (before Linux 5.3) gives -1.
   const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0u));
   signals::SetChildGroup(pid);
-  return ChildProcess(pid, pidfd);
+  return ChildProcess(pid, pidfd, std::move(errors));
+}
+
+std::string ChildProcess::Errors() const {
+  std::string text;
+  if (!errors_.IsOpen()) return text;
+  std::array<char, 4096> buffer;
+  ssize_t n = 0;
+  while (text.size() < buffer.size() && (n = ::read(errors_.Get(), buffer.data(), buffer.size())) != 0) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;  // EAGAIN: all there is (another holder of the pipe may keep it open)
+    }
+    text.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  return text;
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(other.pid_), pidfd_(std::move(other.pidfd_)), reaped_(other.reaped_) {
+    : pid_(other.pid_),
+      pidfd_(std::move(other.pidfd_)),
+      errors_(std::move(other.errors_)),
+      status_(other.status_),
+      reaped_(other.reaped_) {
   other.reaped_ = true;
 }
 
@@ -116,7 +145,7 @@ bool ChildProcess::HasExited() const {
 
 void ChildProcess::Reap() {
   signals::SetChildGroup(0);
-  while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+  while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
   }
   reaped_ = true;
 }

@@ -1,13 +1,15 @@
 // Child programs: found beside the editor's own executable or on PATH,
 // started directly (never through a shell) with nothing of the editor's:
 // a session of their own, so they cannot reach the terminal, /dev/null for
-// their standard streams, default signal handling and an empty signal mask.
+// their standard streams (standard error, if asked, into a pipe kept for the
+// caller to read), default signal handling and an empty signal mask.
 #pragma once
 
 #include <sys/types.h>
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/unique_fd.h"
@@ -29,8 +31,9 @@ class ChildProcess {
   static constexpr int StopGraceMs = 500;
 
   // Starts argv (argv[0] the program, as ProgramToRun finds it); nothing when
-  // it cannot be started.
-  static std::optional<ChildProcess> Start(const std::vector<std::string>& argv);
+  // it cannot be started. With keepErrors, what it writes on standard error
+  // is kept (as much as a pipe holds: beyond that it waits to write).
+  static std::optional<ChildProcess> Start(const std::vector<std::string>& argv, bool keepErrors = false);
 
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&&) = delete;
@@ -47,14 +50,20 @@ class ChildProcess {
   // Ends the child and its process group: SIGTERM, then SIGKILL if the child
   // has not ended after StopGraceMs; then reaps it. Nothing if it has ended.
   void Stop();
+  // Once it has ended: its wait status (as waitpid gives it), and the first
+  // of what it wrote on standard error, when that was kept.
+  int Status() const { return status_; }
+  std::string Errors() const;
 
  private:
-  ChildProcess(pid_t pid, int pidfd) : pid_(pid), pidfd_(pidfd) {}
+  ChildProcess(pid_t pid, int pidfd, UniqueFd errors) : pid_(pid), pidfd_(pidfd), errors_(std::move(errors)) {}
   // Whether the child has ended, without reaping it.
   bool HasExited() const;
   void Reap();
   pid_t pid_;
   UniqueFd pidfd_;
+  UniqueFd errors_;  // the read end of its standard error, when kept
+  int status_ = 0;
   bool reaped_ = false;
 };
 

@@ -1,14 +1,17 @@
 // The terminal backend: ncursesw draws the 80x25 cells in one window at the
-// top-left; keys are read raw from the terminal (keyinput.*) and decoded by
-// KeyDecoder; signals are answered whenever the program waits. What each
-// cell is drawn as is decided in cellstyle.*, child programs run by process.*.
+// top-left (on a terminal of 24 rows, rows 2 to 25: the first holds only
+// the title bar); keys are read raw from the terminal (keyinput.*) and
+// decoded by KeyDecoder; signals are answered whenever the program waits.
+// What each cell is drawn as is decided in cellstyle.*, child programs run
+// by process.*.
 //
 // Every wait (for a key, in Sleep, for a program) also watches the terminal
 // and reads it as soon as it is readable, handing the bytes to the decoder
 // with the time they were read: what is typed while the program is busy is
 // decoded as it was typed and queues until the program asks for keys. While
 // the terminal is too small to show the screen, keys are not handed out:
-// they act once the screen can be seen again.
+// they act once the screen can be seen again, except an Esc typed behind the
+// notice, which leaves.
 //
 // Besides what ncurses sends from terminfo, the terminal gets:
 //   CSI ? 1034 ; 1036 s, CSI ? 1034 l, CSI ? 1036 h   save, then Alt as an
@@ -57,6 +60,10 @@ using pc::ScreenRows;
 using pc::SessionEnded;
 
 namespace {
+
+// The fewest rows the screen is shown on: without its first, the title bar.
+constexpr int FewestRows = ScreenRows - 1;
+constexpr PcKey EscKey{27, 0};
 
 constexpr std::string_view MetaSave = "\x1b[?1034;1036s";
 constexpr std::string_view MetaEscape = "\x1b[?1034l\x1b[?1036h";
@@ -134,6 +141,11 @@ struct TerminalBackend::Impl {
   KeyInput Keys;
   Cells Last{};
   int LastCol = 0, LastRow = 0;
+  int HiddenRows = 0;        // the screen's top rows the terminal has no room for
+  // While the too-small notice shows: the keys that were waiting when it
+  // came up. Nothing is handed out behind it, so those after are the ones
+  // typed while it showed.
+  std::optional<std::size_t> NoticeFrom;
   bool HaveFrame = false;
   bool Invalid = false;      // something else has written on the terminal
   bool InCurses = false;     // the terminal is in the program's modes
@@ -155,7 +167,8 @@ struct TerminalBackend::Impl {
   [[noreturn]] void TerminalLost();      // the same, for a terminal that has gone
   // Keys.Wait, and a terminal found gone ends the session.
   void Wait(int fd, Millis timeout);
-  bool TooSmall() const { return InCurses && !HungUp && (LINES < ScreenRows || COLS < ScreenCols); }
+  bool Fits() const { return LINES >= FewestRows && COLS >= ScreenCols; }
+  bool TooSmall() const { return InCurses && !HungUp && !Fits(); }
 };
 
 void TerminalBackend::Impl::Open() {
@@ -292,11 +305,13 @@ void TerminalBackend::Impl::LeaveModes() {
 void TerminalBackend::Impl::DrawNotice(int height, int width) {
   Window.reset();
   werase(stdscr);
-  const std::array<std::string, 4> notice = {
+  if (!NoticeFrom) NoticeFrom = Keys.Queued();
+  const std::array<std::string, 5> notice = {
       "The terminal is too small:",
-      "Nucleopad needs 80x25,",
+      "Nucleopad needs " + std::to_string(ScreenCols) + "x" + std::to_string(FewestRows) + ",",
       "this one is " + std::to_string(width) + "x" + std::to_string(height) + ".",
       "Keys typed wait until it is large enough.",
+      "Esc leaves; unsaved bases are kept.",
   };
   // Each line cut into pieces as wide as the terminal, if it is narrower still.
   int row = 0;
@@ -311,12 +326,14 @@ void TerminalBackend::Impl::DrawNotice(int height, int width) {
 
 void TerminalBackend::Impl::Draw(bool full) {
   if (!InCurses || HungUp) return;
-  if (LINES < ScreenRows || COLS < ScreenCols) {
+  if (!Fits()) {
     DrawNotice(LINES, COLS);
     return;
   }
+  NoticeFrom.reset();
   if (!Window) {
-    Window.reset(newwin(ScreenRows, ScreenCols, 0, 0));
+    HiddenRows = LINES < ScreenRows ? ScreenRows - LINES : 0;
+    Window.reset(newwin(ScreenRows - HiddenRows, ScreenCols, 0, 0));
     if (!Window) return;
     werase(stdscr);
     wnoutrefresh(stdscr);
@@ -324,16 +341,17 @@ void TerminalBackend::Impl::Draw(bool full) {
   }
   WINDOW* w = Window.get();
   std::array<cchar_t, ScreenCols> row{};
-  for (int r = 0; r < ScreenRows; ++r) {
+  for (int r = HiddenRows; r < ScreenRows; ++r) {
     for (int c = 0; c < ScreenCols; ++c) {
       const Cell& cell = Last[static_cast<std::size_t>(r * ScreenCols + c)];
       const std::array<wchar_t, 2> text{GlyphText[cell.Char], L'\0'};
       setcchar(&row[static_cast<std::size_t>(c)], text.data(), GlyphBits[cell.Char] | AttrBits[cell.Attr],
                AttrPair[cell.Attr], nullptr);
     }
-    mvwadd_wchnstr(w, r, 0, row.data(), ScreenCols);
+    mvwadd_wchnstr(w, r - HiddenRows, 0, row.data(), ScreenCols);
   }
-  wmove(w, std::clamp(LastRow, 0, ScreenRows - 1), std::clamp(LastCol, 0, ScreenCols - 1));
+  wmove(w, std::clamp(LastRow - HiddenRows, 0, ScreenRows - HiddenRows - 1),
+        std::clamp(LastCol, 0, ScreenCols - 1));
   curs_set(1);
   if (full) {
     clearok(curscr, TRUE);
@@ -350,7 +368,7 @@ void TerminalBackend::Impl::Resize() {
     Window.reset();  // made again at the new size's top-left, whole
     resizeterm(size.ws_row, size.ws_col);
   }
-  if (HaveFrame || LINES < ScreenRows || COLS < ScreenCols) Draw(true);
+  if (HaveFrame || !Fits()) Draw(true);
 }
 
 void TerminalBackend::Impl::Suspend() {
@@ -433,9 +451,13 @@ PcKey TerminalBackend::ReadKey() {
   tone_.Tidy();
   for (;;) {
     t.Service();
-    // Behind the too-small notice keys wait, to act where they can be seen.
+    // Behind the too-small notice keys wait, to act where they can be seen;
+    // an Esc typed while it shows leaves (a lone Esc is one once its delay
+    // has passed).
     if (t.TooSmall()) {
-      t.Wait(-1, -1);
+      if (t.NoticeFrom && t.Keys.Holds(EscKey, *t.NoticeFrom)) throw pc::LeaveAsked{};
+      const std::optional<Millis> deadline = t.Keys.Deadline();
+      t.Wait(-1, deadline ? std::max<Millis>(*deadline - Now(), 0) : -1);
       continue;
     }
     if (std::optional<PcKey> key = t.Keys.Next()) return *key;

@@ -91,7 +91,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words) {
       continue;
     }
     if (options && word.size() > 1 && word.front() == '-') {
-      if (word == "--help") return {CommandLine::Action::Help, std::nullopt, {}, {}};
+      if (word == "--help" || word == "-h") return {CommandLine::Action::Help, std::nullopt, {}, {}};
       if (word == "--version") return {CommandLine::Action::Version, std::nullopt, {}, {}};
       const std::string_view name = word.substr(0, word.find('='));
       if (name == "--read" || name == "--verify" || name == "--compare") {
@@ -131,28 +131,61 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words) {
   return line;
 }
 
-std::string UsageText() {
-  return "Usage: nucleopad [--help] [--version] [--] [FILE]\n"
-         "       nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE\n"
-         "       nucleopad --verify FIRST [--] [FILE]\n"
-         "       nucleopad --compare [--aloud [--speed S] [--volume V]] [--] FIRST SECOND\n"
-         "Try \"nucleopad --help\" for more.\n";
+namespace {
+
+// The usage lines both texts begin with.
+constexpr std::string_view UsageLines =
+    "Usage: nucleopad [--] [FILE]\n"
+    "       nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE\n"
+    "       nucleopad --verify FIRST [--] [FILE]\n"
+    "       nucleopad --compare [--aloud [--speed S] [--volume V]] [--] FIRST SECOND\n"
+    "       nucleopad -h | --help | --version\n";
+
+// Every option on a line of its own in --help, in this order.
+struct OptionHelp {
+  std::string_view Words;
+  std::string_view Says;
+};
+constexpr auto OptionHelps = std::to_array<OptionHelp>({
+    {"-h, --help", "show this help and exit"},
+    {"--version", "show the version and exit"},
+    {"--read", "read FILE aloud instead of editing it"},
+    {"--from N", "with --read: start at base N (default 1)"},
+    {"--group N", "with --read: N bases a group, 1 to 60 (default 10)"},
+    {"--speed S", "with --read, --aloud: speed 1 to 255, faster (default 25)"},
+    {"--volume V", "with --read, --aloud: volume 1 to 100 (default 100)"},
+    {"--verify FIRST", "check the bases typed against FIRST as they are typed"},
+    {"--compare", "list where FIRST and SECOND differ"},
+    {"--aloud", "with --compare: speak the differences"},
+    {"--", "end of the options: FILE may start with -"},
+});
+
+std::string OptionLines() {
+  std::size_t width = 0;
+  for (const OptionHelp& o : OptionHelps) width = std::max(width, o.Words.size());
+  std::string lines;
+  for (const OptionHelp& o : OptionHelps)
+    lines += "  " + std::string(o.Words) + std::string(width + 2 - o.Words.size(), ' ') + std::string(o.Says) + "\n";
+  return lines;
 }
 
+}  // namespace
+
+std::string UsageText() { return std::string(UsageLines) + "Try \"nucleopad --help\" for more.\n"; }
+
 std::string HelpText() {
-  return "Usage: nucleopad [--] [FILE]\n"
-         "       nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE\n"
-         "       nucleopad --verify FIRST [--] [FILE]\n"
-         "       nucleopad --compare [--aloud [--speed S] [--volume V]] [--] FIRST SECOND\n"
-         "       nucleopad --help | --version\n"
+  return std::string(UsageLines) +
          "A full-screen editor for DNA base sequences: every base typed is echoed,\n"
          "shown large and spoken.\n"
+         "\n"
+         "Options:\n" +
+         OptionLines() +
          "\n"
          "FILE is a saved sequence to go on with (SelfForm, PureForm, FASTA, GenBank,\n"
          "EMBL, FASTQ or plain text of bases); its bases are entered after the\n"
          "start-up questions, Ctrl-F at the save prompt brings its name back, and a\n"
          "save writes it back in its form. A FILE that does not exist starts an empty\n"
-         "sequence. Put -- before a name that starts with -.\n"
+         "sequence.\n"
          "\n"
          "Keys:\n"
          "  any printable key         the base at the current position\n"
@@ -166,11 +199,9 @@ std::string HelpText() {
          "back one or all characters of the line entered before.\n"
          "\n"
          "--read speaks a saved sequence back, to check it against its source: in\n"
-         "groups of --group bases (10; 1 to 60), each group's first position before\n"
-         "its bases, from base --from (1), at --speed (25; 1 to 255) and --volume\n"
-         "(100; 1 to 100). Space pauses and resumes, Left or Backspace goes back to\n"
-         "the start of the group (again: the group before), Right skips to the next\n"
-         "group, q or Esc stops.\n"
+         "groups, each group's first position before its bases. Space pauses and\n"
+         "resumes, Left or Backspace goes back to the start of the group (again: the\n"
+         "group before), Right skips to the next group, q or Esc stops.\n"
          "\n"
          "Checking a sequence by typing it twice: --verify FIRST edits as usual, and\n"
          "after each base typed where FIRST holds another (or none) speaks the\n"
@@ -181,19 +212,11 @@ std::string HelpText() {
          "speaks each: the position in FIRST, FIRST's bases, SECOND's (keys as for\n"
          "--read; Left and Right go to the previous and next difference).\n"
          "\n"
-         "Options:\n"
-         "  --help      show this help and exit\n"
-         "  --version   show the version and exit\n"
-         "  --read      read FILE aloud instead of editing it\n"
-         "  --verify    check the bases typed against FIRST as they are typed\n"
-         "  --compare   list where FIRST and SECOND differ\n"
-         "  --aloud     with --compare: speak the differences\n"
-         "\n"
          "Exit status: 0 after Esc or Alt-X, or a reading heard to the end or stopped;\n"
          "1 after an emergency save, without a usable terminal, or when --read cannot\n"
-         "run the speech program; 2 for a wrong command line or a FILE that cannot be\n"
-         "opened; 203 when the memory runs out. --compare: 0 the same, 1 they differ,\n"
-         "2 trouble.\n"
+         "run the speech program or it fails; 2 for a wrong command line or a FILE\n"
+         "that cannot be opened; 203 when the memory runs out. --compare: 0 the same,\n"
+         "1 they differ, 2 trouble.\n"
          "See nucleopad(1).\n";
 }
 

@@ -1,4 +1,4 @@
-// The editor's command line: nucleopad [--help] [--version] [--] [FILE], and
+// The editor's command line: nucleopad [-h|--help] [--version] [--] [FILE],
 // nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE,
 // nucleopad --verify FIRST [--] [FILE], and
 // nucleopad --compare [--aloud [--speed S] [--volume V]] [--] FIRST SECOND.
@@ -25,7 +25,7 @@ struct CommandLine {
   bool Aloud = false;               // Compare: the differences heard, in Read's voice
 };
 
-// The words after the program's name, read from the left: --help and
+// The words after the program's name, read from the left: -h or --help and
 // --version act when they are reached; after "--" every word is a file name;
 // a word starting with "-" (but "-" itself) is an option; one file at most.
 // The options of --read take their value as the next word or after "=";
@@ -38,11 +38,12 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words);
 // everything else as it is.
 std::string Shown(std::string_view word);
 
-// For --help, on standard output: the usage, the keys in brief.
+// For --help, on standard output: the usage, every option on a line of its
+// own, the keys in brief.
 std::string HelpText();
 // For --version: the program's name and version.
 std::string VersionText();
-// After an error, on standard error.
+// After an error, on standard error: the same usage lines.
 std::string UsageText();
 
 }  // namespace core

@@ -5,9 +5,11 @@
 // every way out comes back here, so everything on the way is unwound first.
 // The terminal backend (and with it the signal handlers) lasts until the
 // end, so a signal during the emergency save is only noted.
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -55,6 +57,12 @@ int RunOnTerminal(const std::optional<files::OpenedFile>& file) {
   terminal->PrepareSound();
   try {
     return file ? core::MainProgram(*file) : core::MainProgram();
+  } catch (const pc::LeaveAsked&) {
+    // Esc behind the too-small notice: left as with Esc and an empty name,
+    // the unsaved bases kept.
+    files::KeepOnLeaving();
+    terminal->Restore();
+    return 0;
   } catch (const pc::SessionEnded& end) {
     // Ended from outside (a signal, a closed terminal): nothing typed is
     // lost. The save comes first, so that nothing on the terminal can hold
@@ -82,26 +90,27 @@ int RunOnTerminal(const std::optional<files::OpenedFile>& file) {
 // Runs a reading aloud on the terminal, in lines; nothing to save on the
 // way out, whatever ends it. The code the run returns, or `ended` when it was
 // ended from outside (the terminal has been given back on the way here);
-// nothing when the terminal cannot be used.
-std::optional<int> OnLineTerminal(const std::function<int(pc::LineConsole&)>& run, int ended) {
+// nothing when the terminal cannot be used. Why a run failed is said once
+// the terminal has been given back.
+std::optional<int> OnLineTerminal(const std::function<readback::ReadEnd(pc::LineConsole&)>& run, int ended) {
+  readback::ReadEnd end;
   try {
     platform::LineTerminal terminal;
-    return run(terminal);
+    end = run(terminal);
   } catch (const pc::SessionEnded&) {
     return ended;
   } catch (const platform::TerminalError& e) {
     std::fprintf(stderr, "nucleopad: %s\n", e.what());
     return std::nullopt;
   }
+  if (end.ExitCode != 0) std::fprintf(stderr, "nucleopad: %s\n", end.Why.c_str());
+  return end.ExitCode;
 }
-
-void CannotSpeak() { std::fputs("nucleopad: cannot run the speech program PLAYMODL\n", stderr); }
 
 // Reads a sequence aloud on the terminal.
 int ReadOnTerminal(const std::string& cells, const readback::ReadOptions& options) {
   const std::optional<int> code =
       OnLineTerminal([&](pc::LineConsole& console) { return readback::ReadAloud(cells, options, console); }, -1);
-  if (code == 1) CannotSpeak();
   return code == 0 ? 0 : 1;
 }
 
@@ -116,6 +125,14 @@ std::optional<files::Loaded> Load(const std::string& name, bool mustExist) {
     return std::nullopt;
   }
   return loaded;
+}
+
+// A text on standard output, all of it, or a write error on standard error
+// (as ls reports one) and exit code 1.
+int Print(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "nucleopad: write error: %s\n", std::strerror(errno));
+  return 1;
 }
 
 // Two typings compared: the differences listed on standard output, or heard.
@@ -136,14 +153,13 @@ int Compare(const core::CommandLine& line) {
   if (line.Aloud && !differences.empty()) {
     // Ended from outside, the hearing was still what was asked: the code is the comparison's.
     const std::optional<int> heard = OnLineTerminal(
-        [&](pc::LineConsole& console) { return check::HearDifferences(differences, line.Read, console) ? 0 : 1; }, 0);
-    if (heard == 1) CannotSpeak();
+        [&](pc::LineConsole& console) { return check::HearDifferences(differences, line.Read, console); }, 0);
     return heard == 0 ? code : ExitUsage;
   }
   std::string listing;
   for (const check::Difference& d : differences) listing += check::DifferenceLine(d) + '\n';
   listing += check::SummaryLine(differences.size()) + '\n';
-  if (std::fputs(listing.c_str(), stdout) < 0 || std::fflush(stdout) != 0) return ExitUsage;
+  if (Print(listing) != 0) return ExitUsage;
   return code;
 }
 
@@ -156,11 +172,9 @@ int main(int argc, char** argv) {
   const core::CommandLine line = core::ParseCommandLine(words);
   switch (line.Do) {
     case core::CommandLine::Action::Help:
-      std::fputs(core::HelpText().c_str(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      return Print(core::HelpText());
     case core::CommandLine::Action::Version:
-      std::fputs(core::VersionText().c_str(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      return Print(core::VersionText());
     case core::CommandLine::Action::Usage:
       std::fprintf(stderr, "nucleopad: %s\n%s", line.Error.c_str(), core::UsageText().c_str());
       return ExitUsage;

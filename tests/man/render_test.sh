@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
-# The manual pages render with man and with groff without a single warning,
-# and each has the sections a reader looks for.
+# The manual pages hold no control byte (a tab or a line end aside), render
+# with man and with groff (for the terminal and on its default device)
+# without a single warning, and each has the sections a reader looks for.
 set -u
 src=${NUCLEOPAD_SOURCE:-$(cd "$(dirname "$0")/../.." && pwd)}
 failed=0
 fail() { echo "FAIL $*"; failed=1; }
 
-# Renders a page both ways; any word on standard error is a failure.
+# The lines of a page's source that hold a control byte other than a tab,
+# as "line: text" with the bytes shown (cat -A).
+control_bytes() { LC_ALL=C grep -naP '[\x00-\x08\x0b-\x1f\x7f]' "$1" | cat -A; }
+
+# Renders a page every way; any word on standard error is a failure.
 render() {
-  local page=$1 err out
+  local page=$1 err device
+  err=$(control_bytes "$page")
+  [ -z "$err" ] || fail "$page holds control bytes: $err"
   err=$(LC_ALL=C.UTF-8 MANWIDTH=80 MAN_KEEP_FORMATTING= man --warnings=all -E UTF-8 -l "$page" 2>&1 >/dev/null) ||
     fail "man -l $page exited with $?"
   [ -z "$err" ] || fail "man -l $page warns: $err"
-  err=$(groff -t -man -Tutf8 -ww -rCHECKSTYLE=3 -z "$page" 2>&1) || fail "groff $page exited with $?"
-  [ -z "$err" ] || fail "groff $page warns: $err"
+  for device in -Tutf8 ""; do
+    err=$(groff -t -man $device -ww -rCHECKSTYLE=3 -z "$page" 2>&1) || fail "groff ${device:-(default device)} $page exited with $?"
+    [ -z "$err" ] || fail "groff ${device:-(default device)} $page warns: $err"
+  done
 }
 
 # The page as text, and the words it must hold.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package made from the build with cpack -G DEB, unpacked with
 # dpkg-deb -x into a scratch folder: its files, its control fields and
-# dependencies, the unpacked manual pages rendered, the unpacked PLAYMODL
+# dependencies, what lintian says of it (no error), the unpacked manual
+# pages rendered, the unpacked PLAYMODL
 # writing a sound, and the unpacked editor started in tmux to its first
 # screen and on to the standing windows.
 set -u
@@ -11,7 +12,7 @@ if grep -q '^NUCLEOPAD_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
   echo "skipped: a sanitized build is not packaged"
   exit 77
 fi
-for tool in cpack dpkg-deb dpkg-shlibdeps man; do
+for tool in cpack dpkg-deb dpkg-shlibdeps man lintian; do
   command -v "$tool" >/dev/null || { echo "FAIL $tool is missing (./scripts/setup installs it)"; exit 1; }
 done
 scratch=$(mktemp -d)
@@ -29,7 +30,7 @@ deb="$scratch/out/nucleopad_${version}_${arch}.deb"
 tt_check "cpack makes nucleopad_${version}_${arch}.deb" test -f "$deb"
 
 # Exactly the two programs (and PLAYMODL's speech program), the two manual
-# pages and the two documents.
+# pages, the two documents, the changelog and the copyright.
 expected_files="./usr/
 ./usr/bin/
 ./usr/bin/PLAYMODL
@@ -42,6 +43,8 @@ expected_files="./usr/
 ./usr/share/doc/nucleopad/
 ./usr/share/doc/nucleopad/README.md
 ./usr/share/doc/nucleopad/behaviour.md
+./usr/share/doc/nucleopad/changelog.gz
+./usr/share/doc/nucleopad/copyright
 ./usr/share/man/
 ./usr/share/man/man1/
 ./usr/share/man/man1/PLAYMODL.1.gz
@@ -49,6 +52,16 @@ expected_files="./usr/
 tt_check "the package holds the programs, the manual pages and the documents" \
   eval '[ "$(dpkg-deb -c "$deb" | awk "{print \$6}" | sort)" = "$expected_files" ]'
 field() { dpkg-deb -f "$deb" "$1"; }
+
+# lintian finds no error (its exit code says so); its errors and warnings are shown.
+lintian --fail-on error --no-tag-display-limit "$deb" >lintian.log 2>&1
+lintian_status=$?
+lintian_clean() {
+  grep -E '^[EW]: ' lintian.log | sed 's/^/  /'
+  [ "$lintian_status" = 0 ] || { echo "  lintian exited with $lintian_status"; grep -vE '^[EWIPXN]: ' lintian.log | sed 's/^/  /'; return 1; }
+}
+tt_check "lintian finds no error in the package" lintian_clean
+tt_check "its Maintainer is a name and an address" eval 'field Maintainer | grep -qxE "[^<>]+ <[^@<> ]+@[^@<> ]+>"'
 tt_check "its name, version and architecture" \
   eval '[ "$(field Package)" = nucleopad ] && [ "$(field Version)" = "$version" ] && [ "$(field Architecture)" = "$arch" ]'
 

@@ -136,6 +136,15 @@ TEST_F(Client, HelpAndVersion) {
   EXPECT_FALSE(runtime_.ServerRunning());
 }
 
+// Standard output that cannot be written: said on standard error, exit 1.
+TEST_F(Client, AWriteErrorOnStandardOutputIsSaid) {
+  for (const char* option : {"--help", "--version"}) {
+    const Outcome out = RunProgram({"sh", "-c", "exec \"$0\" \"$1\" >/dev/full", PlaymodlPath(), option}, NoDevice());
+    EXPECT_EQ(out.ExitCode, 1) << option;
+    EXPECT_EQ(out.Stderr, "PLAYMODL: write error: No space left on device\n") << option;
+  }
+}
+
 TEST_F(Client, PrepareTakesOnlyVolumeAndSpeed) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"--prepare", "/S", "A"}, {"--prepare", "/Vx"}, {"--prepare", "/R"}, {"--prepare", "--help"}}) {

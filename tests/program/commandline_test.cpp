@@ -166,6 +166,15 @@ TEST(CommandLine, HelpOnStandardOutput) {
   EXPECT_TRUE(ran.ModesKept);
 }
 
+TEST(CommandLine, ShortHelpAsLong) {
+  Folder folder;
+  Ran ran = RunOnTerminal({"-h"}, folder.Path());
+  EXPECT_EQ(ran.ExitCode, 0);
+  EXPECT_EQ(ran.Stdout, core::HelpText());
+  EXPECT_EQ(ran.Stderr, "");
+  EXPECT_EQ(ran.Terminal, "");
+}
+
 TEST(CommandLine, VersionOnStandardOutput) {
   Folder folder;
   Ran ran = RunOnTerminal({"--version"}, folder.Path());
@@ -173,6 +182,46 @@ TEST(CommandLine, VersionOnStandardOutput) {
   EXPECT_EQ(ran.Stdout, "nucleopad " NUCLEOPAD_VERSION "\n");
   EXPECT_EQ(ran.Stderr, "");
   EXPECT_EQ(ran.Terminal, "");
+}
+
+// Standard output that cannot be written (a full device, or closed): a
+// message on standard error, as ls gives it, and exit code 1.
+TEST(CommandLine, AWriteErrorOnStandardOutputIsSaid) {
+  struct Case {
+    std::string Option;
+    const char* Out;  // nullptr: closed
+    std::string Stderr;
+  };
+  const std::vector<Case> cases = {
+      {"--version", "/dev/full", "nucleopad: write error: No space left on device\n"},
+      {"--help", "/dev/full", "nucleopad: write error: No space left on device\n"},
+      {"-h", nullptr, "nucleopad: write error: Bad file descriptor\n"},
+  };
+  for (const Case& c : cases) {
+    int err[2];
+    ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::dup2(err[1], 2);
+      if (c.Out == nullptr) {
+        ::close(1);
+      } else {
+        const int out = ::open(c.Out, O_WRONLY);
+        if (out < 0 || ::dup2(out, 1) < 0) ::_exit(126);
+      }
+      ::execl(NUCLEOPAD_PATH, NUCLEOPAD_PATH, c.Option.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(err[1]);
+    std::string said;
+    std::array<char, 512> buffer;
+    for (ssize_t n; (n = ::read(err[0], buffer.data(), buffer.size())) > 0;) said.append(buffer.data(), static_cast<std::size_t>(n));
+    ::close(err[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.Option << " status " << status;
+    EXPECT_EQ(said, c.Stderr) << c.Option;
+  }
 }
 
 struct Refusal {
@@ -204,12 +253,7 @@ TEST_P(Refused, OneLineExitTwoTerminalUntouched) {
   EXPECT_EQ(folder.Names(), names);  // nothing written
 }
 
-const std::string Usage =
-    "Usage: nucleopad [--help] [--version] [--] [FILE]\n"
-    "       nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE\n"
-    "       nucleopad --verify FIRST [--] [FILE]\n"
-    "       nucleopad --compare [--aloud [--speed S] [--volume V]] [--] FIRST SECOND\n"
-    "Try \"nucleopad --help\" for more.\n";
+const std::string Usage = core::UsageText();
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Refused,

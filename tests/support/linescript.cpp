@@ -4,11 +4,12 @@
 
 namespace script {
 
-bool ScriptLineConsole::RunProgram(const std::vector<std::string>& argv) {
-  if (!CanRun) return false;
+pc::ProgramRun ScriptLineConsole::RunProgram(const std::vector<std::string>& argv) {
+  if (!CanRun) return {};
   Runs.push_back(argv);
   Now += RunMs;
-  return true;
+  if (FailFrom >= 0 && Runs.size() > static_cast<std::size_t>(FailFrom)) return {true, false, FailWhy};
+  return {true, true, {}};
 }
 
 std::optional<PcKey> ScriptLineConsole::TakeKey() {

@@ -22,7 +22,7 @@ class ScriptLineConsole final : public pc::LineConsole {
 
   void Write(std::string_view text) override { Output += text; }
   void Mark(bool on) override { Output += on ? '[' : ']'; }
-  bool RunProgram(const std::vector<std::string>& argv) override;
+  pc::ProgramRun RunProgram(const std::vector<std::string>& argv) override;
   void Sleep(int ms) override { Now += ms; }
   std::optional<PcKey> TakeKey() override;
   PcKey ReadKey() override;  // throws ScriptEnd when no key is left
@@ -34,6 +34,8 @@ class ScriptLineConsole final : public pc::LineConsole {
   std::int64_t Now = 0;
   int RunMs = 250;       // how long each run of a program takes
   bool CanRun = true;    // false: no program can be started
+  int FailFrom = -1;     // from this run on (0-based), each run fails, with FailWhy
+  std::string FailWhy = "PLAYMODL: no sound device";
   std::vector<std::vector<std::string>> Runs;
   std::string Output;
 };

@@ -100,7 +100,7 @@ tt_check "application-mode and linux console forms" keys_give "0:72 0:59 0:59" t
 before=$(tt_screen)
 tt_resize 60 20
 tt_check "too-small notice with both sizes" tt_wait "this one is 60x20."
-tt_check "  saying what is needed" tt_wait "needs 80x25"
+tt_check "  saying what is needed" tt_wait "needs 80x24"
 tt_resize 80 25
 tt_check "screen intact after growing back" tt_wait "count " 
 tt_check "  byte for byte" same_screen "$before"

@@ -33,7 +33,7 @@ tt_check "--compare: 2 when the listing cannot be written" [ $code = 2 ]
 # Heard to the end, quicker and quieter: each difference's position, the
 # first's bases, the second's ("-": none).
 : >"$log"
-tt_start env PATH=/usr/bin:/bin "$editor" --compare --aloud --speed 200 --volume 9 first.txt second.txt
+tt_start env PATH="$TT_SYSTEM_PATH" "$editor" --compare --aloud --speed 200 --volume 9 first.txt second.txt
 code=$(tt_exit_code 40)
 tt_check "heard to the end: the exit code of --compare" [ "$code" = 1 ]
 tt_check "the switches as the editor gives them" eval '[ "$(head -1 "$log")" = "/V9 /R200 /S 3" ]'
@@ -45,7 +45,7 @@ tt_check "the terminal given back cooked" tt_exited_cooked
 # Keys act once the word being spoken has been said: Right to the next
 # difference, Left back to the one before, Space pauses, q stops.
 : >"$log"
-tt_start env PATH=/usr/bin:/bin "$editor" --compare --aloud first.txt second.txt
+tt_start env PATH="$TT_SYSTEM_PATH" "$editor" --compare --aloud first.txt second.txt
 tt_check "started" wait_runs 2           # "3", and G being said
 tt_keys Right
 tt_check "went on" wait_runs 3
@@ -63,7 +63,7 @@ tt_check "q stops; the exit code still that of --compare" [ "$code" = 1 ]
 tt_check "stopped, the terminal given back" tt_exited_cooked
 
 # No speech program: 2, said on standard error.
-tt_start env PATH=/usr/bin:/bin sh -c "'$(tt_editor_in "$scratch/none")' --compare --aloud first.txt second.txt 2>'$scratch/err'"
+tt_start sh -c "PATH='$scratch/none' '$(tt_editor_in "$scratch/none")' --compare --aloud first.txt second.txt 2>'$scratch/err'"
 code=$(tt_exit_code 10)
 tt_check "without a speech program: exit 2" [ "$code" = 2 ]
 tt_check "and why" grep -qx "nucleopad: cannot run the speech program PLAYMODL" "$scratch/err"
@@ -71,7 +71,7 @@ tt_check "and why" grep -qx "nucleopad: cannot run the speech program PLAYMODL" 
 # A second typing: each base spoken as typed, the position after one that
 # differs (the third, and the ninth past the first's end), and the last line.
 : >"$log"
-tt_start env PATH=/usr/bin:/bin sh -c "'$editor' --verify first.txt 2>'$scratch/err'"
+tt_start env PATH="$TT_SYSTEM_PATH" sh -c "'$editor' --verify first.txt 2>'$scratch/err'"
 tt_wait "Toggle  Speak  ==>"
 tt_keys Enter Enter Enter Enter
 tt_wait "HotKey : Alt-O"

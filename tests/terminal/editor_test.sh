@@ -8,7 +8,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; tt_cleanup' EXIT
 cd "$scratch"
 mkdir "$scratch/bin"
-editor=$(tt_editor_in "$scratch/bin")  # no speech program beside it
+editor=$(tt_quiet_editor_in "$scratch/bin")  # a speech program without a sound device
 
 # The characters of a screen fixture, trailing blanks cut, as tmux shows text.
 fixture_text() { sed -E 's/\|[0-9A-F]{160}$//; s/ *$//' "$fixtures/$1.screen"; }
@@ -21,7 +21,7 @@ screen_text() { tt_screen | sed 's/ *$//'; }
 sgr_of_row() { tt_screen_e | sed -n "$(($1 + 1))p" | grep -o $'\e\\[[0-9;]*m' | tr -d '\033' | tr '\n' ' '; }
 
 # Start-up with Enter at every prompt gives exactly the standing screen.
-tt_start env PATH="$scratch:/usr/bin:/bin" "$editor"
+tt_start env PATH="$scratch:$TT_SYSTEM_PATH" "$editor"
 tt_wait "Toggle  Speak  ==>"
 tt_check "logo is blue on light grey" eval '[[ "$(sgr_of_row 0)" == *"[34m"* && "$(sgr_of_row 0)" == *"[47m"* ]]'
 tt_check "options asked in the Base window over the logo" tt_has "Default Volume = 100"
@@ -70,7 +70,7 @@ tt_check "terminal back in cooked mode" tt_exited_cooked
 tt_check "no file was written" eval '[ "$(ls -A "$scratch")" = bin ]'
 
 # Esc does the same, after a start with width 60 (the Sequence window over the right-hand windows).
-tt_start env PATH="$scratch:/usr/bin:/bin" "$editor"
+tt_start env PATH="$scratch:$TT_SYSTEM_PATH" "$editor"
 tt_wait "Toggle  Speak  ==>"
 tt_text "Q"; tt_keys Enter; tt_text "60"; tt_keys Enter Enter Enter
 tt_wait "HotKey : Alt-O"

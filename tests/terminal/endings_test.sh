@@ -18,7 +18,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:han
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; tt_cleanup' EXIT
 mkdir "$scratch/bin" "$scratch/home"
-editor=$(tt_editor_in "$scratch/bin")
+editor=$(tt_quiet_editor_in "$scratch/bin")
 hold="$scratch/hold"
 row=0
 

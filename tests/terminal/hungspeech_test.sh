@@ -27,7 +27,7 @@ start() {
   local name=$1 limit=$2
   : >"$pids"
   mkdir -p "$scratch/work.$name"
-  tt_start sh -c "cd '$scratch/work.$name' && echo \$\$ >'$scratch/pid' && exec env HUNG_PIDS='$pids' NUCLEOPAD_CHILD_LIMIT_MS='$limit' PATH=/usr/bin:/bin '$(tt_editor_in "$scratch/$name")'"
+  tt_start sh -c "cd '$scratch/work.$name' && echo \$\$ >'$scratch/pid' && exec env HUNG_PIDS='$pids' NUCLEOPAD_CHILD_LIMIT_MS='$limit' PATH='$TT_SYSTEM_PATH' '$(tt_editor_in "$scratch/$name")'"
   tt_wait "Toggle  Speak  ==>"
   tt_keys Enter Enter Enter Enter
   tt_wait "HotKey : Alt-O"

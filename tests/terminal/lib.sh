@@ -4,7 +4,8 @@
 #   . "$(dirname "$0")/lib.sh"
 #   tt_start CMD ARGS...    start CMD in a fresh 80x25 pane of a new server (the
 #                           last one is ended), LANG=C.UTF-8, TERM=tmux-256color
-#                           (set TT_LANG / TT_TERM first to change them). When
+#                           (set TT_LANG / TT_TERM first to change them, and
+#                           TT_COLS / TT_ROWS for another size). When
 #                           CMD ends, the pane shows "[exit N]" and the
 #                           terminal's modes (stty -a).
 #   tt_keys KEY...          tmux key names: Up, F10, M-x, C-c, Escape, ...
@@ -28,6 +29,13 @@
 #   tt_editor_in DIR        copies the editor into DIR and prints the copy's
 #                           path: the editor runs the PLAYMODL beside itself,
 #                           so a stand-in there is the one it finds
+#   tt_quiet_editor_in DIR  the same, with a stand-in PLAYMODL beside it that
+#                           fails at once, as one without a sound device does
+#   TT_SYSTEM_PATH          the system's folders, for the PATH of the programs
+#                           under test (/usr/bin:/bin unless set). What a test
+#                           needs it puts first; terminal.planted runs tests
+#                           with a PLAYMODL planted in these folders, to show
+#                           that none relies on there being none
 #   tt_check NAME CMD...    runs CMD; reports NAME as passed or failed
 #   tt_done                 ends the server; exits 1 if any check failed
 # In a build with AddressSanitizer or UndefinedBehaviorSanitizer, what they
@@ -42,7 +50,8 @@
 # speech server an editor starts is the script's own; it is ended with the
 # script (tt_stop_speech DIR ends the one of another folder). An unsaved
 # sequence a test leaves is kept there too ($XDG_STATE_HOME), not in the
-# user's own state folder.
+# user's own state folder. The tmux servers' sockets are in a folder of the
+# script's own, removed with it.
 
 TT_SERIAL=0
 TT_SOCKET="nucleopad-test-$$-0"
@@ -50,16 +59,21 @@ TT_TARGET="tt:0.0"
 TT_FAILED=0
 TT_LANG="${TT_LANG:-C.UTF-8}"
 TT_TERM="${TT_TERM:-tmux-256color}"
+TT_COLS="${TT_COLS:-80}"
+TT_ROWS="${TT_ROWS:-25}"
 TT_MAIN=$$
 TT_CHECK=""
 
+TT_SYSTEM_PATH="${TT_SYSTEM_PATH:-/usr/bin:/bin}"
+
 TT_CONF=$(mktemp)
+TT_SOCKETS=$(mktemp -d)
 TT_REPORTS=""
 TT_RUNTIME=$(mktemp -d)
 export XDG_RUNTIME_DIR="$TT_RUNTIME"
 export XDG_STATE_HOME="$TT_RUNTIME/state"
 
-tt_tmux() { LC_ALL=C.UTF-8 tmux -u -L "$TT_SOCKET" -f "$TT_CONF" "$@"; }
+tt_tmux() { TMUX_TMPDIR="$TT_SOCKETS" LC_ALL=C.UTF-8 tmux -u -L "$TT_SOCKET" -f "$TT_CONF" "$@"; }
 
 # Ends the speech servers that keep their socket in the runtime folder DIR.
 tt_stop_speech() {
@@ -74,6 +88,7 @@ tt_stop_speech() {
 tt_cleanup() {
   tt_tmux kill-server >/dev/null 2>&1 || true
   rm -f "$TT_CONF"
+  rm -rf "$TT_SOCKETS"
   tt_stop_speech "$TT_RUNTIME"
   rm -rf "$TT_RUNTIME"
 }
@@ -93,7 +108,7 @@ tt_start() {
   printf 'set -g default-terminal "%s"\n' "$TT_TERM" >"$TT_CONF"
   cmd=$(printf '%q ' "$@")
   wrapper="$cmd; code=\$?; printf '\\n[exit %s]\\n' \"\$code\"; stty -a; exec sleep 100000"
-  tt_tmux new-session -d -s tt -x 80 -y 25 -e "LANG=$TT_LANG" -e "LC_ALL=" "sh -c $(printf '%q' "$wrapper")"
+  tt_tmux new-session -d -s tt -x "$TT_COLS" -y "$TT_ROWS" -e "LANG=$TT_LANG" -e "LC_ALL=" "sh -c $(printf '%q' "$wrapper")"
 }
 
 tt_keys() { tt_tmux send-keys -t "$TT_TARGET" "$@"; }
@@ -200,9 +215,16 @@ tt_wait_gone() {
   done
 }
 
+# A number, so that "[exit $?]" typed at a shell is not taken for it.
 tt_exit_code() {
-  tt_wait "[exit " "${1:-10}"
-  tt_screen | sed -n 's/.*\[exit \([0-9]*\)\].*/\1/p' | tail -1
+  local seconds=${1:-10} i=0 code
+  tt_wait "[exit " "$seconds"
+  while code=$(tt_screen 2>/dev/null | sed -n 's/.*\[exit \([0-9][0-9]*\)\].*/\1/p' | tail -1); [ -z "$code" ]; do
+    i=$((i + 1))
+    [ "$i" -ge $((seconds * 20)) ] && tt_wait_failed "waited $seconds s for \"[exit N]\" on the screen"
+    sleep 0.05
+  done
+  printf '%s\n' "$code"
 }
 
 tt_check() {
@@ -231,4 +253,9 @@ tt_done() {
 
 tt_editor_in() {
   cp "$NUCLEOPAD_BUILD/nucleopad" "$1/nucleopad" && printf '%s\n' "$1/nucleopad"
+}
+
+tt_quiet_editor_in() {
+  printf '#!/bin/sh\necho "PLAYMODL: no sound device" >&2\nexit 1\n' >"$1/PLAYMODL" &&
+    chmod +x "$1/PLAYMODL" && tt_editor_in "$1"
 }

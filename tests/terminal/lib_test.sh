@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The library the real-terminal tests use, tried on small scripts of its
 # own: a wait that runs out ends the script as failed and says what it
-# waited for, wherever the wait stands; waits that are met let it go on.
+# waited for, wherever the wait stands; waits that are met let it go on;
+# however a script ends, its tmux servers leave no socket behind.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -11,7 +12,7 @@ trap 'tt_cleanup; rm -rf "$work"' EXIT
 # Runs a script made of lib.sh and the lines given; its output in $work/out,
 # its exit code in $work/code.
 script_run() {
-  { printf '. %q\n' "$here/lib.sh"; printf '%s\n' "$@"; } >"$work/script.sh"
+  { printf '. %q\n' "$here/lib.sh"; printf 'echo "$TT_SOCKETS" >%q\n' "$work/sockets"; printf '%s\n' "$@"; } >"$work/script.sh"
   bash "$work/script.sh" >"$work/out" 2>&1
   echo $? >"$work/code"
 }
@@ -45,4 +46,12 @@ script_run 'tt_start sh -c "echo ready; exit 3"' 'tt_wait ready' '[ "$(tt_exit_c
   'tt_check "a check" true' 'tt_done'
 met() { [ "$(cat "$work/code")" = 0 ] && grep -qx "code 3" "$work/out" && grep -qx "ok   a check" "$work/out"; }
 tt_check "waits that are met let the script go on to pass" met
+no_socket_left() {
+  local sockets
+  sockets=$(cat "$work/sockets")
+  [ -n "$sockets" ] && [ ! -e "$sockets" ] || { echo "  left: $(find "$sockets" 2>&1)"; return 1; }
+}
+tt_check "  and leaves no tmux socket" no_socket_left
+script_run "$started" 'tt_start sh -c "exec sleep 60"' 'tt_wait "never shown" 1'
+tt_check "a script that fails leaves none either" no_socket_left
 tt_done

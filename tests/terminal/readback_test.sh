@@ -17,7 +17,7 @@ printf '>seq.txt\r\n    1 ACGTACGTAC\r\n   11 GGGGGCCCCC\r\n   21 TTTTT \r\n' >s
 
 # To the end, in groups of 4, quicker and quieter: every position, then its bases.
 : >"$log"
-tt_start env PATH=/usr/bin:/bin "$editor" --read --group 4 --speed 200 --volume 9 seq.txt
+tt_start env PATH="$TT_SYSTEM_PATH" "$editor" --read --group 4 --speed 200 --volume 9 seq.txt
 code=$(tt_exit_code 40)
 tt_check "read to the end: exit 0" [ "$code" = 0 ]
 tt_check "the switches as the editor gives them" eval '[ "$(head -1 "$log")" = "/V9 /R200 /S 1" ]'
@@ -30,7 +30,7 @@ tt_check "the terminal given back cooked" tt_exited_cooked
 # Keys act once the base being spoken has been said: Right to the next group,
 # Space pauses and resumes, q stops.
 : >"$log"
-tt_start env PATH=/usr/bin:/bin "$editor" --read seq.txt
+tt_start env PATH="$TT_SYSTEM_PATH" "$editor" --read seq.txt
 tt_check "started" wait_runs 3            # "1", A, and C being said
 tt_keys Right
 tt_check "went on" wait_runs 5
@@ -51,7 +51,7 @@ tt_check "stopped, the terminal given back" tt_exited_cooked
 # its ORIGIN lines, not its annotations.
 cp "$NUCLEOPAD_SOURCE/tests/fixtures/formats/biopython.gb" seq.gb
 : >"$log"
-tt_start env PATH=/usr/bin:/bin "$editor" --read --from 141 --group 10 --speed 255 seq.gb
+tt_start env PATH="$TT_SYSTEM_PATH" "$editor" --read --from 141 --group 10 --speed 255 seq.gb
 code=$(tt_exit_code 40)
 tt_check "GenBank read to the end: exit 0" [ "$code" = 0 ]
 tt_check "  its last bases, after their position" eval '[ "$(said)" = "141 g t t c t a c t a a " ]'
@@ -61,7 +61,7 @@ tt_check "  shown as a SelfForm line" eval 'tt_screen | grep -qx "  141 gttctact
 # said: the terminal is given back each time, the reading goes on after the
 # stop, and the end is exit 1 with no process left behind.
 : >"$log"
-tt_start sh -c "echo \$\$ >'$scratch/pid'; PATH=/usr/bin:/bin exec '$editor' --read seq.txt"
+tt_start sh -c "echo \$\$ >'$scratch/pid'; PATH='$TT_SYSTEM_PATH' exec '$editor' --read seq.txt"
 tt_check "started again" wait_runs 2
 pid=$(cat "$scratch/pid")
 kill -STOP "$pid"; sleep 0.3; kill -CONT "$pid"
@@ -73,17 +73,31 @@ tt_check "SIGTERM ends the reading with 1" [ "$code" = 1 ]
 tt_check "  the terminal given back" tt_exited_cooked
 tt_check "  no speech program left" eval '! pgrep -f "$scratch/speaks/PLAYMODL" >/dev/null'
 
-# No speech program at all: exit 1, said on standard error.
-tt_start env PATH=/usr/bin:/bin sh -c "'$(tt_editor_in "$scratch/none")' --read seq.txt 2>'$scratch/err'"
+# No speech program at all, beside the editor or on PATH: exit 1, said on
+# standard error.
+tt_start sh -c "PATH='$scratch/none' '$(tt_editor_in "$scratch/none")' --read seq.txt 2>'$scratch/err'"
 code=$(tt_exit_code 10)
 tt_check "without a speech program: exit 1" [ "$code" = 1 ]
 tt_check "and why" grep -qx "nucleopad: cannot run the speech program PLAYMODL" "$scratch/err"
 
 # From the last base: its position, then it alone.
 : >"$log"
-tt_start env PATH=/usr/bin:/bin "$editor" --read --from 25 seq.txt
+tt_start env PATH="$TT_SYSTEM_PATH" "$editor" --read --from 25 seq.txt
 code=$(tt_exit_code 10)
 tt_check "--from the last base: read, exit 0" eval '[ "$code" = 0 ] && [ "$(said)" = "25 T " ]'
+# The speech program built beside the editor, on a machine without a sound
+# device (no PulseAudio server, an empty ALSA configuration): reading stops
+# at the first base, with the terminal given back, exit 1 and one line saying
+# why, in the speech program's own words.
+echo "autospawn = no" >client.conf
+tt_start sh -c "HOME='$scratch' PULSE_SERVER='unix:$scratch/no-server' PULSE_CLIENTCONFIG='$scratch/client.conf' \
+  ALSA_CONFIG_PATH=/dev/null PATH='$scratch/none' '$NUCLEOPAD_BUILD/nucleopad' --read seq.txt 2>'$scratch/err'"
+code=$(tt_exit_code 20)
+tt_check "no sound device: exit 1" [ "$code" = 1 ]
+tt_check "  the terminal given back cooked" tt_exited_cooked
+tt_check "  nothing claimed heard" eval '! tt_has "heard"'
+tt_check "  one line on standard error, with the speech program's reason" eval \
+  '[ "$(wc -l <"$scratch/err")" = 1 ] && grep -qx "nucleopad: the speech program failed at base 1: PLAYMODL: no sound device.*" "$scratch/err"'
 
 # Refusals, before the terminal is touched.
 "$editor" --read --from 26 seq.txt 2>err </dev/null

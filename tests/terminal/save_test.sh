@@ -10,7 +10,7 @@ scratch=$(mktemp -d)
 bin=$(mktemp -d)
 trap 'rm -rf "$scratch" "$bin"; tt_cleanup' EXIT
 cd "$scratch"
-editor=$(tt_editor_in "$bin")  # with no speech program beside it
+editor=$(tt_quiet_editor_in "$bin")  # a speech program without a sound device
 
 # A file holds exactly these bytes (printf format).
 bytes_are() { cmp -s "$1" <(printf "$2"); }
@@ -32,11 +32,11 @@ selfform1() {
     for (i = 1; i <= n + 1; i++) printf "%s\r\n%5d ", (i <= n ? substr(seq, i, 1) : " "), i + 1
   }'
 }
-# Starts the editor at width 1 with speech on, but no speech program to find
-# (so typing is quick), its pid in $scratch/pid; types the bases.
+# Starts the editor at width 1 with speech on, with a speech program that
+# fails at once (so typing is quick), its pid in $scratch/pid; types the bases.
 start_width1() {
   local bases=$1 prefix=${2:-}
-  tt_start sh -c "$prefix echo \$\$ >'$scratch/pid'; PATH=/usr/bin:/bin exec '$editor'"
+  tt_start sh -c "$prefix echo \$\$ >'$scratch/pid'; PATH='$TT_SYSTEM_PATH' exec '$editor'"
   tt_wait "Toggle  Speak  ==>"
   tt_keys Enter; tt_text 1; tt_keys Enter Enter Enter
   tt_wait "HotKey : Alt-O"

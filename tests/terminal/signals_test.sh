@@ -19,7 +19,7 @@ body() { tt_screen | sed -n '2,24p'; }
 # Starts the editor (its pid in $scratch/pid), answers the options, types bases.
 start() {
   local speak=$1 bases=$2
-  tt_start sh -c "echo \$\$ >'$scratch/pid'; PATH='$scratch/bin:/usr/bin:/bin' exec '$editor'"
+  tt_start sh -c "echo \$\$ >'$scratch/pid'; PATH='$scratch/bin:$TT_SYSTEM_PATH' exec '$editor'"
   tt_wait "Toggle  Speak  ==>"
   tt_text "$speak"; tt_keys Enter Enter Enter Enter
   tt_wait "HotKey : Alt-O"
@@ -55,7 +55,7 @@ tt_check "and writes no file" eval '[ ! -e nucleopad.save.2 ]'
 # given back to the shell; brought back with fg, the screen is repainted.
 tt_start env PS1='shell> ' bash --norc --noprofile -i
 tt_wait 'shell>'
-tt_text "echo \$\$ >'$scratch/shell'; PATH='$scratch/bin:/usr/bin:/bin' '$editor'"; tt_keys Enter
+tt_text "echo \$\$ >'$scratch/shell'; PATH='$scratch/bin:$TT_SYSTEM_PATH' '$editor'"; tt_keys Enter
 tt_wait "Toggle  Speak  ==>"
 tt_text "Q"; tt_keys Enter Enter Enter Enter
 tt_wait "HotKey : Alt-O"

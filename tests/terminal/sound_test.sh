@@ -42,7 +42,7 @@ parec --device=nucleopad_test.monitor --format=s16le --channels=1 --rate=$rate -
 recorder_pid=$!
 sleep 0.5
 
-tt_start env PATH="$NUCLEOPAD_BUILD:/usr/bin:/bin" HOME="$HOME" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
+tt_start env PATH="$NUCLEOPAD_BUILD:$TT_SYSTEM_PATH" HOME="$HOME" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
   PULSE_SERVER="$PULSE_SERVER" PULSE_CLIENTCONFIG="$PULSE_CLIENTCONFIG" "$editor"
 tt_wait "Toggle  Speak  ==>"
 tt_keys Enter Enter Enter Enter
@@ -82,7 +82,7 @@ printf '>acgt\r\n    1 A\r\n    2 C\r\n    3 G\r\n    4 T\r\n    5  \r\n' >"$roo
 parec --device=nucleopad_test.monitor --format=s16le --channels=1 --rate=$rate --raw >"$root/read.raw" &
 recorder_pid=$!
 sleep 0.5
-tt_start env PATH="$NUCLEOPAD_BUILD:/usr/bin:/bin" HOME="$HOME" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
+tt_start env PATH="$NUCLEOPAD_BUILD:$TT_SYSTEM_PATH" HOME="$HOME" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
   PULSE_SERVER="$PULSE_SERVER" PULSE_CLIENTCONFIG="$PULSE_CLIENTCONFIG" "$editor" --read --group 1 "$root/acgt.txt"
 tt_check "read back to the end with 0" eval '[ "$(tt_exit_code 20)" = 0 ]'
 sleep 0.3

@@ -28,7 +28,7 @@ mkdir -p "$scratch/missing"
 # and leaves the screen in $scratch/screen.<name>.
 run() {
   local name=$1 speak=$2 volume=$3 keys=$4 cursor=$5
-  tt_start env PATH="${RUN_PATH:-/usr/bin:/bin}" PLAYMODL_LOG="$log" "$(tt_editor_in "$scratch/$name")"
+  tt_start env PATH="${RUN_PATH:-$TT_SYSTEM_PATH}" PLAYMODL_LOG="$log" "$(tt_editor_in "$scratch/$name")"
   tt_wait "Toggle  Speak  ==>"
   tt_text "$speak"; tt_keys Enter Enter Enter; tt_text "$volume"; tt_keys Enter
   tt_wait "HotKey : Alt-O"
@@ -59,14 +59,15 @@ mv "$scratch/screen.recorder" "$scratch/screen.quiet"
 # it, the one on PATH speaks.
 stand_in other 'echo other >>"$PLAYMODL_LOG"'
 : >"$log"
-RUN_PATH="$scratch/other:/usr/bin:/bin" run recorder "" "" "A" "9,3"
+RUN_PATH="$scratch/other:$TT_SYSTEM_PATH" run recorder "" "" "A" "9,3"
 tt_check "the speech program beside the editor is the one run" eval '[ "$(cat "$log")" = "[/V100][/R25][/S][A]" ]'
 : >"$log"
-RUN_PATH="$scratch/recorder:/usr/bin:/bin" run missing "" "" "A" "9,3"
+RUN_PATH="$scratch/recorder:$TT_SYSTEM_PATH" run missing "" "" "A" "9,3"
 tt_check "without one beside it, the one on PATH" eval '[ "$(cat "$log")" = "[/V100][/R25][/S][A]" ]'
 
+# Missing: none beside the editor, nor on its PATH (a folder of its own).
 for name in noisy crasher missing; do
-  run "$name" "" "" "$typed" "8,5"
+  RUN_PATH="$scratch/$name" run "$name" "" "" "$typed" "8,5"
   tt_check "screen intact with a $name speech program" cmp -s "$scratch/screen.$name" "$scratch/screen.quiet"
 done
 tt_check "the typed bases are on the screen" grep -qF "║a*;\$║" "$scratch/screen.quiet"

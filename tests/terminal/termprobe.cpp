@@ -205,6 +205,8 @@ int main(int argc, char** argv) {
           status = "quiet " + std::to_string(quiet);
         }
       }
+    } catch (const pc::LeaveAsked&) {
+      // Esc behind the too-small notice: the probe ends as asked, with 0.
     } catch (const pc::SessionEnded& end) {
       if (!hookFile.empty()) std::ofstream(hookFile, std::ios::app) << "hook " << end.Signal << "\n";
       return 1;

@@ -30,7 +30,7 @@ very_slow=$(stand_in very_slow 'sleep 1')
 # Starts an editor with the Speak answer given, at the command loop.
 start() {
   local editor=$1 speak=$2
-  tt_start env PATH=/usr/bin:/bin PLAYMODL_LOG="$log" "$editor"
+  tt_start env PATH="$TT_SYSTEM_PATH" PLAYMODL_LOG="$log" "$editor"
   tt_wait "Toggle  Speak  ==>"
   [ -z "$speak" ] || tt_text "$speak"
   tt_keys Enter Enter Enter Enter
@@ -86,7 +86,7 @@ tt_exit_code >/dev/null
 
 # ---- Stopped from outside during a speech run, with bases typed meanwhile;
 # brought back, they all act.
-tt_start env PS1='shell> ' PATH=/usr/bin:/bin bash --norc --noprofile -i
+tt_start env PS1='shell> ' PATH="$TT_SYSTEM_PATH" bash --norc --noprofile -i
 tt_wait 'shell>'
 tt_text "echo \$\$ >'$scratch/shell'; '$very_slow'"; tt_keys Enter
 tt_wait "Toggle  Speak  ==>"
@@ -112,7 +112,7 @@ tt_wait_gone "HotKey"
 # the terminal is large enough again, in order.
 start "$slow" Q
 tt_resize 60 20
-tt_check "the notice says what size is needed" tt_wait "Nucleopad needs 80x25,"
+tt_check "the notice says what size is needed" tt_wait "Nucleopad needs 80x24,"
 tt_check "  and that typed keys wait" tt_wait "Keys typed wait until it is large enough."
 tt_text AC; tt_keys M-s; tt_text small.txt; tt_keys Enter Space
 sleep 0.5

@@ -43,6 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"AFile", {"seq.txt"}, Action::Edit, "seq.txt"},
         LineCase{"Help", {"--help"}, Action::Help, ""},
         LineCase{"HelpBeforeAnythingElse", {"--help", "a", "b", "-x"}, Action::Help, ""},
+        LineCase{"ShortHelp", {"-h"}, Action::Help, ""},
+        LineCase{"ShortHelpAfterAFile", {"seq.txt", "-h", "-x"}, Action::Help, ""},
+        LineCase{"DashDashBeforeShortHelp", {"--", "-h"}, Action::Edit, "-h"},
+        LineCase{"ShortHelpIsNoPrefix", {"-hx"}, Action::Usage, "unknown option \"-hx\""},
         LineCase{"Version", {"--version"}, Action::Version, ""},
         LineCase{"VersionAfterAFile", {"seq.txt", "--version"}, Action::Version, ""},
         LineCase{"DashDashBeforeADashName", {"--", "-rf"}, Action::Edit, "-rf"},
@@ -72,14 +76,39 @@ TEST(CommandLineTexts, HelpVersionAndUsage) {
   EXPECT_TRUE(core::HelpText().starts_with("Usage: nucleopad [--] [FILE]\n"));
   for (const char* key : {"Alt-O", "Alt-F", "Alt-S", "Alt-R", "Esc", "arrows", "--help", "--version"})
     EXPECT_NE(core::HelpText().find(key), std::string::npos) << key;
-  EXPECT_EQ(core::UsageText(), "Usage: nucleopad [--help] [--version] [--] [FILE]\n"
-                               "       nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE\n"
-                               "       nucleopad --verify FIRST [--] [FILE]\n"
-                               "       nucleopad --compare [--aloud [--speed S] [--volume V]] [--] FIRST SECOND\n"
-                               "Try \"nucleopad --help\" for more.\n");
-  for (const char* option : {"--read", "--from", "--group", "--speed", "--volume", "Space", "Right", "--verify",
-                             "--compare", "--aloud"})
-    EXPECT_NE(core::HelpText().find(option), std::string::npos) << option;
+  const std::string usage = "Usage: nucleopad [--] [FILE]\n"
+                            "       nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE\n"
+                            "       nucleopad --verify FIRST [--] [FILE]\n"
+                            "       nucleopad --compare [--aloud [--speed S] [--volume V]] [--] FIRST SECOND\n"
+                            "       nucleopad -h | --help | --version\n";
+  EXPECT_EQ(core::UsageText(), usage + "Try \"nucleopad --help\" for more.\n");
+  EXPECT_TRUE(core::HelpText().starts_with(usage)) << "both texts give the same usage";
+  for (const char* word : {"Space", "Right"}) EXPECT_NE(core::HelpText().find(word), std::string::npos) << word;
+}
+
+// After the usage and a line about the program, every option on a line of
+// its own, the descriptions in one column, as GNU tools list them.
+TEST(CommandLineTexts, HelpListsEveryOptionOnALineOfItsOwn) {
+  const std::string help = core::HelpText();
+  const std::size_t from = help.find("\nOptions:\n");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_LT(help.find("Usage: "), from);
+  std::vector<std::string> lines;
+  for (std::size_t at = from + 10; at < help.size() && help[at] != '\n';) {
+    const std::size_t end = help.find('\n', at);
+    lines.push_back(help.substr(at, end - at));
+    at = end + 1;
+  }
+  const std::vector<std::string> options = {"-h, --help", "--version",      "--read",    "--from N",
+                                            "--group N",  "--speed S",      "--volume V", "--verify FIRST",
+                                            "--compare",  "--aloud",        "--"};
+  ASSERT_EQ(lines.size(), options.size());
+  const std::size_t column = lines[0].find_first_not_of(' ', 2 + options[0].size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_TRUE(lines[i].starts_with("  " + options[i] + " ")) << lines[i];
+    EXPECT_EQ(lines[i].find_first_not_of(' ', 2 + options[i].size()), column) << lines[i];
+    EXPECT_LE(lines[i].size(), 80u) << lines[i];
+  }
 }
 
 // --read and its options: the options as read, or the one-line error.

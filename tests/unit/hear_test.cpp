@@ -17,7 +17,7 @@ const std::vector<check::Difference> Differences = {
     {3, 3, "G", "T"}, {7, 6, "", "G"}, {12, 11, "AC", "T"}};
 
 bool Hear(ScriptLineConsole& console, readback::ReadOptions voice = {}) {
-  return check::HearDifferences(Differences, voice, console);
+  return check::HearDifferences(Differences, voice, console).ExitCode == 0;
 }
 
 TEST(HearDifferences, ThePositionInTheFirstThenTheFirstsBasesThenTheSeconds) {
@@ -63,6 +63,17 @@ TEST(HearDifferences, WithoutASpeechProgramFalseAndNoLastLine) {
   ScriptLineConsole console;
   console.CanRun = false;
   EXPECT_FALSE(Hear(console));
+  EXPECT_EQ(console.Output.find("differences"), std::string::npos);
+}
+
+// A speech program that fails (no sound device) ends the hearing there, with
+// its own words: nothing is claimed heard.
+TEST(HearDifferences, AFailingSpeechProgramStopsItWithItsReason) {
+  ScriptLineConsole console;
+  console.FailFrom = 4;  // "7", the second difference's position
+  const readback::ReadEnd end = check::HearDifferences(Differences, {}, console);
+  EXPECT_EQ(end.ExitCode, 1);
+  EXPECT_EQ(end.Why, "the speech program failed at the difference at 7: PLAYMODL: no sound device");
   EXPECT_EQ(console.Output.find("differences"), std::string::npos);
 }
 

@@ -385,3 +385,18 @@ TEST(KeyDecoderRobustness, PendingBytesStayBounded) {
 }
 
 }  // namespace
+
+// Holds looks only at the keys from the given one on, and a lone Esc is a key
+// only once its delay has passed; Alt-X (Esc and x at once) is no Esc.
+TEST(KeyDecoder, HoldsFromAPlace) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1b" "a", 0);   // Alt-A: Esc at once followed by a letter
+  decoder.Feed("\x1b", 100);
+  EXPECT_FALSE(decoder.Holds(C(27), 0)) << "the Esc may still begin a sequence";
+  decoder.Expire(125);
+  EXPECT_TRUE(decoder.Holds(C(27), 0));
+  EXPECT_TRUE(decoder.Holds(C(27), 1));
+  EXPECT_FALSE(decoder.Holds(C(27), 2)) << "past the last key";
+  EXPECT_FALSE(decoder.Holds(X(pc::scan::AltA), 1));
+  EXPECT_TRUE(decoder.Holds(X(pc::scan::AltA), 0));
+}

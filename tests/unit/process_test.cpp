@@ -15,7 +15,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/keyinput.h"
 #include "platform/process.h"
 
 namespace {
@@ -116,6 +118,37 @@ TEST_F(ChildProcesses, StopAfterTheEndDoesNothing) {
   const Clock::time_point start = Clock::now();
   child->Stop();
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
+  EXPECT_TRUE(NoChildLeft());
+}
+
+// How a run to the end went, and why it failed: the program's own first line
+// on standard error (control characters shown as "?"), else how it ended.
+TEST_F(ChildProcesses, ARunToTheEndSaysWhyItFailed) {
+  struct Case {
+    std::string Script;
+    bool Succeeded;
+    std::string Why;
+  };
+  const std::vector<Case> cases = {
+      {"echo fine >&2; exit 0", true, ""},
+      {"echo 'PLAYMODL: no sound device' >&2; echo second >&2; exit 1", false, "PLAYMODL: no sound device"},
+      {"printf 'bad\\033[2Jline\\r\\n' >&2; exit 1", false, "bad?[2Jline"},
+      {"exit 3", false, "sh ended with exit code 3"},
+      {"kill -SEGV $$", false, "sh was ended by signal 11 (Segmentation fault)"},
+  };
+  const auto wait = [](int fd, pc::Millis timeout) {
+    pollfd p{fd, POLLIN, 0};
+    ::poll(&p, fd >= 0 ? 1 : 0, static_cast<int>(timeout));
+  };
+  for (const Case& c : cases) {
+    const pc::ProgramRun run = platform::RunToEnd({"sh", "-c", c.Script}, [] {}, wait, true);
+    EXPECT_TRUE(run.Started) << c.Script;
+    EXPECT_EQ(run.Succeeded, c.Succeeded) << c.Script;
+    EXPECT_EQ(run.Why, c.Why) << c.Script;
+  }
+  EXPECT_FALSE(platform::RunToEnd({(dir_ / "nothing-here").string()}, [] {}, wait, true).Started);
+  // Not kept, standard error says nothing.
+  EXPECT_EQ(platform::RunToEnd({"sh", "-c", "echo said >&2; exit 3"}, [] {}, wait).Why, "sh ended with exit code 3");
   EXPECT_TRUE(NoChildLeft());
 }
 

@@ -31,7 +31,7 @@ Words Join(std::initializer_list<Words> parts) {
 }
 
 int Read(ScriptLineConsole& console, readback::ReadOptions options = {}, const std::string& cells = Cells) {
-  return readback::ReadAloud(cells, options, console);
+  return readback::ReadAloud(cells, options, console).ExitCode;
 }
 
 TEST(ReadAloud, EachGroupsPositionBeforeItsBasesWithTheEditorsSwitches) {
@@ -154,6 +154,30 @@ TEST(ReadAloud, WithoutASpeechProgramItEndsWithOne) {
   console.CanRun = false;
   EXPECT_EQ(Read(console), 1);
   EXPECT_EQ(console.Output.find("Last position heard"), std::string::npos);
+}
+
+// The first run that fails ends the reading there, with the speech program's
+// own reason; nothing is claimed heard.
+TEST(ReadAloud, ItStopsAtTheFirstFailureOfTheSpeechProgram) {
+  struct Case {
+    int FailFrom;
+    Words Spoken;
+    std::string Why;
+  };
+  const std::vector<Case> cases = {
+      {0, {"1"}, "the speech program failed at base 1: PLAYMODL: no sound device"},
+      {3, {"1", "A", "B", "C"}, "the speech program failed at base 3: PLAYMODL: no sound device"},
+      {11, Join({Group(1, 1, 10), Words{"11"}}), "the speech program failed at base 11: PLAYMODL: no sound device"},
+  };
+  for (const Case& c : cases) {
+    ScriptLineConsole console;
+    console.FailFrom = c.FailFrom;
+    const readback::ReadEnd end = readback::ReadAloud(Cells, {}, console);
+    EXPECT_EQ(end.ExitCode, 1) << c.FailFrom;
+    EXPECT_EQ(end.Why, c.Why);
+    EXPECT_EQ(console.Spoken(), c.Spoken) << c.FailFrom;
+    EXPECT_EQ(console.Output.find("heard"), std::string::npos) << c.FailFrom;
+  }
 }
 
 }  // namespace

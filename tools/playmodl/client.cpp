@@ -63,6 +63,14 @@ constexpr const char* Usage =
 
 void Complain(const std::string& message) { std::fprintf(stderr, "PLAYMODL: %s\n", message.c_str()); }
 
+// A text on standard output, all of it, or a write error on standard error
+// (as ls reports one) and exit code 1.
+int Print(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  Complain(std::string("write error: ") + std::strerror(errno));
+  return 1;
+}
+
 // The speech program: installed in ../libexec/nucleopad, in a build beside this one.
 std::string SpeechProgramPath() {
   std::vector<char> self(PATH_MAX + 1, '\0');
@@ -218,14 +226,8 @@ int main(int argc, char** argv) {
   using namespace playmodl;
   const auto start = Clock::now();
   const std::vector<std::string_view> words(argv + 1, argv + argc);
-  if (words.size() == 1 && words[0] == "--help") {
-    std::fputs(Usage, stdout);
-    return 0;
-  }
-  if (words.size() == 1 && words[0] == "--version") {
-    std::printf("PLAYMODL %s\n", Version());
-    return 0;
-  }
+  if (words.size() == 1 && words[0] == "--help") return Print(Usage);
+  if (words.size() == 1 && words[0] == "--version") return Print(std::string("PLAYMODL ") + Version() + "\n");
   const std::string program = SpeechProgramPath();
   if (!words.empty() && words[0] == "--prepare") {
     return Prepare(std::vector<std::string_view>(words.begin() + 1, words.end()), program);

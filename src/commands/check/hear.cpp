@@ -35,7 +35,7 @@ class Hearing {
   Hearing(const std::vector<Difference>& differences, pc::LineConsole& console)
       : differences_(differences), listening_(console) {}
 
-  bool Run();
+  readback::ReadEnd Run();
 
  private:
   // Acts on the keys typed so far; false when hearing is to stop.
@@ -94,7 +94,7 @@ bool Hearing::Say(const Difference& difference, const std::string& line) {
   return true;
 }
 
-bool Hearing::Run() {
+readback::ReadEnd Hearing::Run() {
   pc::LineConsole& console = listening_.Console();
   while (index_ < differences_.size()) {
     const Difference& difference = differences_[index_];
@@ -109,15 +109,16 @@ bool Hearing::Run() {
     if (!TakeKeys()) break;
     if (!moved_) ++index_;
   }
-  if (listening_.CannotSpeak()) return false;
+  if (listening_.CannotSpeak())
+    return {1, listening_.FailureText("the difference at " + std::to_string(differences_[index_].FirstPos))};
   console.Write(SummaryLine(differences_.size()) + "\r\n");
-  return true;
+  return {};
 }
 
 }  // namespace
 
-bool HearDifferences(const std::vector<Difference>& differences, const readback::ReadOptions& voice,
-                     pc::LineConsole& console) {
+readback::ReadEnd HearDifferences(const std::vector<Difference>& differences, const readback::ReadOptions& voice,
+                                  pc::LineConsole& console) {
   core::SpeedText = voice.SpeedText;
   core::VolumeText = voice.VolumeText;
   return Hearing(differences, console).Run();

@@ -15,9 +15,9 @@
 namespace check {
 
 // Speaks the differences in the voice of the options (their speed and
-// volume); at the end the listing's last line. False when the speech program
-// cannot be run at all.
-bool HearDifferences(const std::vector<Difference>& differences, const readback::ReadOptions& voice,
-                     pc::LineConsole& console);
+// volume); at the end the listing's last line. Hearing stops at the first
+// word the speech program cannot say (exit code 1, and why).
+readback::ReadEnd HearDifferences(const std::vector<Difference>& differences, const readback::ReadOptions& voice,
+                                  pc::LineConsole& console);
 
 }  // namespace check

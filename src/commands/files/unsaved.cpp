@@ -141,6 +141,8 @@ platform::WriteOutcome KeepBeforeQuit() {
   return {error};
 }
 
+void KeepOnLeaving() { Kept = KeepUnsaved(); }
+
 void ResetKept() {
   Kept.reset();
   ToldNotKept.reset();

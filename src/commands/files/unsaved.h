@@ -40,6 +40,11 @@ std::string KeptReport(const KeptSequence& kept);
 // and ReportKept says it is lost.
 platform::WriteOutcome KeepBeforeQuit();
 
+// For leaving where no window can show a failure (Esc behind the notice of a
+// terminal too small): keeps the unsaved sequence for ReportKept, which says
+// it is lost when it could not be written anywhere.
+void KeepOnLeaving();
+
 // A run of the editor starts with nothing kept and nothing told.
 void ResetKept();
 // What KeepBeforeQuit kept, handed over once.

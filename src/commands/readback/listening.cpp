@@ -1,5 +1,7 @@
 #include "commands/readback/listening.h"
 
+#include <utility>
+
 #include "commands/panel/speech.h"
 #include "pc/pckeys.h"
 
@@ -31,9 +33,15 @@ Action ActionOf(pc::PcKey key) {
 }
 
 bool Listening::Speak(std::string_view word) {
-  if (console_.RunProgram(panel::SpeechArguments(panel::SpeechCommandFor(word)))) return true;
-  cannotSpeak_ = true;
+  pc::ProgramRun run = console_.RunProgram(panel::SpeechArguments(panel::SpeechCommandFor(word)));
+  if (run.Succeeded) return true;
+  failure_ = std::move(run);
   return false;
+}
+
+std::string Listening::FailureText(std::string_view where) const {
+  if (!failure_ || !failure_->Started) return "cannot run the speech program PLAYMODL";
+  return "the speech program failed at " + std::string(where) + ": " + failure_->Why;
 }
 
 bool Listening::SpeakCell(std::uint8_t cell) {

@@ -27,11 +27,14 @@ class Listening {
 
   pc::LineConsole& Console() { return console_; }
   // A word (a number, or a base) through the speech program; false, and
-  // noted, when the program cannot be run at all.
+  // the run noted, when the program cannot be run or fails.
   bool Speak(std::string_view word);
   // A cell: spoken, or the blank pause for a blank and for < > |.
   bool SpeakCell(std::uint8_t cell);
-  bool CannotSpeak() const { return cannotSpeak_; }
+  bool CannotSpeak() const { return failure_.has_value(); }
+  // Once speech has failed, why, in one line: the speech program's own
+  // words, with where (such as "base 12") it failed.
+  std::string FailureText(std::string_view where) const;
   // The next key typed so far as an action, without waiting; nothing when none is waiting.
   std::optional<Action> TakeAction();
   // Shown paused until the next key that acts: None when it is Space again
@@ -43,7 +46,7 @@ class Listening {
 
  private:
   pc::LineConsole& console_;
-  bool cannotSpeak_ = false;
+  std::optional<pc::ProgramRun> failure_;
 };
 
 }  // namespace readback

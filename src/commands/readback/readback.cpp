@@ -5,6 +5,7 @@
 #include "commands/readback/readback.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "commands/files/forms.h"
 #include "commands/readback/listening.h"
@@ -21,7 +22,7 @@ class Reading {
       : cells_(cells), options_(options), console_(console), listening_(console), pos_(options.From),
         at_(options.From) {}
 
-  int Run();
+  ReadEnd Run();
 
  private:
   std::int32_t Count() const { return static_cast<std::int32_t>(cells_.size()); }
@@ -93,7 +94,7 @@ bool Reading::TakeKeys() {
   return true;
 }
 
-int Reading::Run() {
+ReadEnd Reading::Run() {
   while (pos_ <= Count()) {
     if (announce_) {
       lineFrom_ = at_ = pos_;
@@ -123,14 +124,14 @@ int Reading::Run() {
     ShowLine(0);
     console_.Write("\r\n");
   }
-  if (listening_.CannotSpeak()) return 1;
+  if (listening_.CannotSpeak()) return {1, listening_.FailureText("base " + std::to_string(pos_))};
   console_.Write(heard_ > 0 ? "Last position heard: " + std::to_string(heard_) + "\r\n" : "No base heard.\r\n");
-  return 0;
+  return {};
 }
 
 }  // namespace
 
-int ReadAloud(std::string_view cells, const ReadOptions& options, pc::LineConsole& console) {
+ReadEnd ReadAloud(std::string_view cells, const ReadOptions& options, pc::LineConsole& console) {
   core::SpeedText = options.SpeedText;
   core::VolumeText = options.VolumeText;
   return Reading(cells, options, console).Run();

@@ -27,9 +27,16 @@ struct ReadOptions {
   std::string VolumeText = "100";
 };
 
-// Reads the cells aloud on the console; returns the exit code: 0 when read
-// to the end or stopped, 1 when the speech program cannot be run at all.
-// Options are taken as valid (From within the cells, Group in range).
-int ReadAloud(std::string_view cells, const ReadOptions& options, pc::LineConsole& console);
+// How a reading ended: the exit code, 0 when read to the end or stopped, 1
+// when the speech program could not be run or failed (reading stops at the
+// first failure); and then why, in one line.
+struct ReadEnd {
+  int ExitCode = 0;
+  std::string Why;
+};
+
+// Reads the cells aloud on the console. Options are taken as valid (From
+// within the cells, Group in range).
+ReadEnd ReadAloud(std::string_view cells, const ReadOptions& options, pc::LineConsole& console);
 
 }  // namespace readback
