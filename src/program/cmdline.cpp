@@ -65,7 +65,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words) {
       const std::string_view name = word.substr(0, word.find('='));
       const auto option = std::find_if(ReadOptions.begin(), ReadOptions.end(),
                                        [name](const ReadOption& o) { return o.Name == name; });
-      if (option == ReadOptions.end()) return Wrong("unknown option \"" + Shown(word) + "\"");
+      const bool say = name == "--say";
+      if (option == ReadOptions.end() && !say) return Wrong("unknown option \"" + Shown(word) + "\"");
       std::string_view text;
       if (name.size() < word.size()) {
         text = word.substr(name.size() + 1);
@@ -73,6 +74,12 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words) {
         text = words[++i];
       } else {
         return Wrong(std::string(name) + " needs a value");
+      }
+      if (say) {
+        line.Say = platform::speech::FormNamed(text);
+        if (!line.Say)
+          return Wrong("--say must be " + std::string(platform::speech::FormNames) + ", not \"" + Shown(text) + "\"");
+        continue;
       }
       const std::optional<std::int16_t> value = Value(text, option->Low, option->High);
       if (!value)
@@ -135,11 +142,18 @@ std::string HelpText() {
          "  --help      show this help and exit\n"
          "  --version   show the version and exit\n"
          "  --read      read FILE aloud instead of editing it\n"
+         "  --say FORM  how the speech program says the bases: letters (the default:\n"
+         "              \"ay\", \"see\", \"gee\", \"tee\"), clear (\"ah\", \"see\", \"go\",\n"
+         "              \"too\", the easiest to tell apart) or nato (\"alfa\", \"charlie\",\n"
+         "              \"golf\", \"tango\"); without it, the line say = FORM in\n"
+         "              $XDG_CONFIG_HOME/nucleopad/nucleopad.conf (there or in\n"
+         "              ~/.config/nucleopad), else letters\n"
          "\n"
          "Exit status: 0 after Esc or Alt-X, or a reading heard to the end or stopped;\n"
          "1 after an emergency save, without a usable terminal, or when --read cannot\n"
-         "run the speech program; 2 for a wrong command line or a FILE that cannot be\n"
-         "opened; 203 when the memory runs out.\n"
+         "run the speech program; 2 for a wrong command line, a FILE that cannot be\n"
+         "opened or a configuration file that cannot be read or holds a wrong line;\n"
+         "203 when the memory runs out.\n"
          "See nucleopad(1).\n";
 }
 

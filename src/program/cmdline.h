@@ -1,5 +1,6 @@
 // The editor's command line: nucleopad [--help] [--version] [--] [FILE], and
-// nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE.
+// nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE;
+// --say FORM goes with either.
 // Read before the terminal is touched, so that what it prints goes to a
 // terminal still as it was.
 #pragma once
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "commands/readback/readback.h"
+#include "platform/speechforms.h"
 
 namespace core {
 
@@ -19,6 +21,7 @@ struct CommandLine {
   std::optional<std::string> File;  // Edit: the sequence to open, if one is named; Read: the sequence
   std::string Error;                // Usage: what is wrong, one line
   readback::ReadOptions Read;       // Read: from where, in groups of how many, how fast and loud
+  std::optional<platform::speech::SpokenForm> Say;  // how the speech program is to say the bases, if given
 };
 
 // The words after the program's name, read from the left: --help and
@@ -26,7 +29,8 @@ struct CommandLine {
 // a word starting with "-" (but "-" itself) is an option; one file at most.
 // The options of --read take their value as the next word or after "=";
 // --speed and --volume are read as the options dialog reads them, within its
-// ranges, and reach the speech program as given.
+// ranges, and reach the speech program as given. --say takes its value so
+// too, with any action.
 CommandLine ParseCommandLine(std::span<const std::string_view> words);
 
 // A word as it may stand in a one-line message: control characters shown as
