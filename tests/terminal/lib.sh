@@ -40,7 +40,8 @@
 # never came. The server is killed when the script exits, however it exits.
 # Each script has a runtime folder of its own ($XDG_RUNTIME_DIR), so the
 # speech server an editor starts is the script's own; it is ended with the
-# script (tt_stop_speech DIR ends the one of another folder).
+# script (tt_stop_speech DIR ends the one of another folder). Its
+# $XDG_CONFIG_HOME, in that folder, holds no configuration file.
 
 TT_SERIAL=0
 TT_SOCKET="nucleopad-test-$$-0"
@@ -55,6 +56,9 @@ TT_CONF=$(mktemp)
 TT_REPORTS=""
 TT_RUNTIME=$(mktemp -d)
 export XDG_RUNTIME_DIR="$TT_RUNTIME"
+# The editor's configuration file is the script's own too: none unless it
+# writes one to $XDG_CONFIG_HOME/nucleopad/nucleopad.conf.
+export XDG_CONFIG_HOME="$TT_RUNTIME/config"
 
 tt_tmux() { LC_ALL=C.UTF-8 tmux -u -L "$TT_SOCKET" -f "$TT_CONF" "$@"; }
 

@@ -1,6 +1,7 @@
 // The command line: what each form of it asks the editor to do.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -127,5 +128,41 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"OptionsWithoutRead", {"--group", "5", "seq.txt"}, {},
                  "--from, --group, --speed and --volume go with --read"}),
     [](const ::testing::TestParamInfo<ReadCase>& param) { return std::string(param.param.Name); });
+
+// --say: the form with any action, or the one-line error.
+struct SayCase {
+  const char* Name;
+  std::vector<std::string_view> Words;
+  std::optional<platform::speech::SpokenForm> Say;
+  std::string Error;  // empty: the words are right
+};
+
+void PrintTo(const SayCase& c, std::ostream* os) { *os << c.Name; }
+
+class SayLine : public ::testing::TestWithParam<SayCase> {};
+
+TEST_P(SayLine, Means) {
+  const SayCase& c = GetParam();
+  const core::CommandLine line = core::ParseCommandLine(c.Words);
+  EXPECT_EQ(line.Error, c.Error);
+  EXPECT_EQ(line.Say, c.Say);
+}
+
+using platform::speech::SpokenForm;
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, SayLine,
+    ::testing::Values(SayCase{"NotGiven", {"seq.txt"}, std::nullopt, ""},
+                      SayCase{"ForTheEditor", {"--say", "clear", "seq.txt"}, SpokenForm::Clear, ""},
+                      SayCase{"ForReading", {"--read", "seq.txt", "--say=nato"}, SpokenForm::Nato, ""},
+                      SayCase{"TheDefaultNamed", {"--say", "letters"}, SpokenForm::Letters, ""},
+                      SayCase{"TheLastWins", {"--say", "nato", "--say", "clear"}, SpokenForm::Clear, ""},
+                      SayCase{"UnknownForm", {"--say", "loud"}, std::nullopt,
+                              "--say must be letters, clear or nato, not \"loud\""},
+                      SayCase{"NamesAreSmall", {"--say=Clear"}, std::nullopt,
+                              "--say must be letters, clear or nato, not \"Clear\""},
+                      SayCase{"Empty", {"--say="}, std::nullopt, "--say must be letters, clear or nato, not \"\""},
+                      SayCase{"Missing", {"seq.txt", "--say"}, std::nullopt, "--say needs a value"}),
+    [](const ::testing::TestParamInfo<SayCase>& param) { return std::string(param.param.Name); });
 
 }  // namespace
