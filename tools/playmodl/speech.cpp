@@ -56,10 +56,9 @@ struct Word {
 };
 
 // Each base with a vowel of its own, so that no two share the "ee" of the
-// letters C, G and T. T's "too" sounds like the digit 2, so the digits are
-// said as digits.
-constexpr std::array<Word, 15> ClearWords = {{{'A', "ah"},
-                                              {'C', "see"},
+// letters C, G and T; C keeps its name, "see". T's "too" sounds like the
+// digit 2, so the digits are said as digits.
+constexpr std::array<Word, 14> ClearWords = {{{'A', "ah"},
                                               {'G', "go"},
                                               {'T', "too"},
                                               {'U', "oo"},
