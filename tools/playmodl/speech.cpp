@@ -56,9 +56,11 @@ struct Word {
 };
 
 // Each base with a vowel of its own, so that no two share the "ee" of the
-// letters C, G and T; C keeps its name, "see". T's "too" sounds like the
-// digit 2, so the digits are said as digits.
-constexpr std::array<Word, 14> ClearWords = {{{'A', "ah"},
+// letters C, G and T; C keeps its name, "see". The word "ah" is the letter
+// R's "ar" in this voice, so A's "ah" is given as the open vowel espeak-ng
+// has for "bath" (phoneme aa). T's "too" sounds like the digit 2, so the
+// digits are said as digits.
+constexpr std::array<Word, 14> ClearWords = {{{'A', "[['aa]]"},
                                               {'G', "go"},
                                               {'T', "too"},
                                               {'U', "oo"},
