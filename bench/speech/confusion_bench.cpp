@@ -37,7 +37,7 @@ constexpr std::array<int, 3> Speeds = {25, 100, 200};
 constexpr std::array<char, 4> Bases = {'A', 'C', 'G', 'T'};
 constexpr std::array<int, 4> Levels = {10, 5, 0, -5};  // dB, signal to noise
 constexpr std::array<const char*, 2> Noises = {"white", "babble"};
-constexpr int PadMs = 20;         // noise alone before and after the word
+constexpr int PadMs = 20;           // noise alone before and after the word
 constexpr int TemplatesABase = 10;  // renderings with other noise seeds each trial is held against
 
 // ---- the words, as PLAYMODL says them
@@ -72,7 +72,8 @@ struct Talker {
 constexpr std::array<Talker, 6> Talkers = {{
     {"en-us", "The morning train was late again, so we walked along the river and talked about the harvest."},
     {"en-gb-x-rp", "Please put the heavy boxes near the window before the rain comes in this evening."},
-    {"en-gb-scotland", "Our neighbour bought a small boat last summer and sails it every weekend when the wind is right."},
+    {"en-gb-scotland",
+     "Our neighbour bought a small boat last summer and sails it every weekend when the wind is right."},
     {"en+f2", "Nobody remembered where the old key was hidden, although everyone had seen it many times."},
     {"en-us+m3", "The library opens at nine, but the reading room stays closed until the painters have finished."},
     {"en-029", "Bring some bread, a little cheese and the green apples from the market on your way home."},
@@ -135,7 +136,8 @@ Samples Noisy(const Samples& word, int noise, int level, std::uint32_t seed, con
     for (float& v : out) v += static_cast<float>(gain * normal(random));
   } else {
     const std::size_t start = std::uniform_int_distribution<std::size_t>(0, babble.size() - 1)(random);
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] += static_cast<float>(gain * babble[(start + i) % babble.size()]);
+    for (std::size_t i = 0; i < out.size(); ++i)
+      out[i] += static_cast<float>(gain * babble[(start + i) % babble.size()]);
   }
   return out;
 }
@@ -180,18 +182,20 @@ struct MelBank {
     auto hz = [](double m) { return 700.0 * (std::pow(10.0, m / 2595.0) - 1.0); };
     const double low = mel(100.0), high = mel(8000.0);
     std::array<double, Bands + 2> edges{};
-    for (std::size_t i = 0; i < edges.size(); ++i) edges[i] = hz(low + (high - low) * static_cast<double>(i) / (Bands + 1));
+    for (std::size_t i = 0; i < edges.size(); ++i)
+      edges[i] = hz(low + (high - low) * static_cast<double>(i) / (Bands + 1));
     for (std::size_t b = 0; b < Bands; ++b) {
       Weights[b].assign(FftSize / 2 + 1, 0.0F);
       for (std::size_t k = 0; k <= FftSize / 2; ++k) {
         const double f = static_cast<double>(k) * Rate / FftSize;
         if (f > edges[b] && f < edges[b + 2])
           Weights[b][k] = static_cast<float>(f <= edges[b + 1] ? (f - edges[b]) / (edges[b + 1] - edges[b])
-                                                                 : (edges[b + 2] - f) / (edges[b + 2] - edges[b + 1]));
+                                                               : (edges[b + 2] - f) / (edges[b + 2] - edges[b + 1]));
       }
     }
     for (std::size_t i = 0; i < FrameSize; ++i)
-      Window[i] = static_cast<float>(0.54 - 0.46 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / (FrameSize - 1)));
+      Window[i] =
+          static_cast<float>(0.54 - 0.46 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / (FrameSize - 1)));
   }
 };
 
@@ -338,7 +342,8 @@ int main(int argc, char** argv) {
         if (a != b) pairs.push_back({taken[a][b], std::string(1, Bases[a]) + " as " + Bases[b]});
     std::sort(pairs.rbegin(), pairs.rend());
     std::printf("  %s:", Forms[f]);
-    for (std::size_t i = 0; i < 4; ++i) std::printf(" %s %.1f%%", pairs[i].second.c_str(), Percent(pairs[i].first, perForm / 4));
+    for (std::size_t i = 0; i < 4; ++i)
+      std::printf(" %s %.1f%%", pairs[i].second.c_str(), Percent(pairs[i].first, perForm / 4));
     std::printf("\n");
   }
 
@@ -375,8 +380,9 @@ int main(int argc, char** argv) {
     char Base, Other;
   };
   constexpr std::array<LookAlike, 4> lookAlikes = {{{1, 'A', 'R'}, {1, 'T', '2'}, {0, 'T', '2'}, {0, 'A', 'K'}}};
-  std::printf("\nEach base against the character most like it in its form, babble at 0 dB, speed 25\n"
-              "(%% of the trials of the two taken for the other):\n");
+  std::printf(
+      "\nEach base against the character most like it in its form, babble at 0 dB, speed 25\n"
+      "(%% of the trials of the two taken for the other):\n");
   for (std::size_t i = 0; i < lookAlikes.size(); ++i) {
     const LookAlike& p = lookAlikes[i];
     const auto base = static_cast<std::size_t>(std::find(Bases.begin(), Bases.end(), p.Base) - Bases.begin());

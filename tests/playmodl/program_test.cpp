@@ -69,7 +69,8 @@ class Program : public ::testing::Test {
     return wav.value_or(Wav{});
   }
 
-  Wav Speak(int volume, int speed, const std::string& character, const std::optional<std::string>& form = std::nullopt) {
+  Wav Speak(int volume, int speed, const std::string& character,
+            const std::optional<std::string>& form = std::nullopt) {
     return Speak({"/V" + std::to_string(volume), "/R" + std::to_string(speed), "/S", character}, form);
   }
 
@@ -171,7 +172,8 @@ TEST_F(Program, LettersAreSaidAsTheyAlwaysWere) {
     int volume = 0, speed = 0;
     std::string what, checksum;
     row >> volume >> speed >> what >> checksum;
-    const std::string word = what.starts_with("#") ? what.substr(1) : std::string(1, static_cast<char>(std::stoi(what)));
+    const std::string word =
+        what.starts_with("#") ? what.substr(1) : std::string(1, static_cast<char>(std::stoi(what)));
     EXPECT_EQ(WavChecksum(volume, speed, word, std::nullopt), checksum) << line;
     if (what.size() <= 2 || speed != 25) {
       EXPECT_EQ(WavChecksum(volume, speed, word, "letters"), checksum) << line;
@@ -221,7 +223,8 @@ TEST_F(Program, EachFormSaysTheBasesInItsOwnWords) {
   EXPECT_EQ(wav("nato", "2").Samples, wav("letters", "2").Samples);
   for (const std::string form : {"clear", "nato"}) {
     // What is not a letter of the form is said as letters says it.
-    for (const std::string other : {"*", "\x82", "11"}) EXPECT_EQ(wav(form, other).Samples, wav("letters", other).Samples);
+    for (const std::string other : {"*", "\x82", "11"})
+      EXPECT_EQ(wav(form, other).Samples, wav("letters", other).Samples) << form << " " << other;
   }
 }
 

@@ -73,7 +73,8 @@ TEST(CommandLineTexts, HelpVersionAndUsage) {
   EXPECT_EQ(core::UsageText(), "Usage: nucleopad [--help] [--version] [--] [FILE]\n"
                                "       nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE\n"
                                "Try \"nucleopad --help\" for more.\n");
-  for (const char* option : {"--read", "--from", "--group", "--speed", "--volume", "Space", "Right"})
+  for (const char* option :
+       {"--read", "--from", "--group", "--speed", "--volume", "Space", "Right", "--say", "nucleopad.conf"})
     EXPECT_NE(core::HelpText().find(option), std::string::npos) << option;
 }
 

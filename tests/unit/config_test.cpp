@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"TheLastWins", "say = nato\nsay = clear\n", SpokenForm::Clear, ""},
         ConfigCase{"UnknownKey", "# mine\nsay = clear\ncolour = red\n", std::nullopt, "3: unknown key \"colour\""},
         ConfigCase{"KeysAreSmall", "Say = clear\n", std::nullopt, "1: unknown key \"Say\""},
-        ConfigCase{"UnknownForm", "\nsay = loud\n", std::nullopt, "2: say must be letters, clear or nato, not \"loud\""},
+        ConfigCase{"UnknownForm", "\nsay = loud\n", std::nullopt,
+                   "2: say must be letters, clear or nato, not \"loud\""},
         ConfigCase{"NoValue", "say =\n", std::nullopt, "1: say must be letters, clear or nato, not \"\""},
         ConfigCase{"NoEqualsSign", "say clear\n", std::nullopt, "1: not key = value: \"say clear\""},
         ConfigCase{"ControlCharactersShown", "say = \x1b[2J\n", std::nullopt,
@@ -85,12 +86,13 @@ TEST(ConfigFile, FoundByXdgConfigHomeElseHome) {
 }
 
 TEST(ConfigFile, MissingIsNoSettingsAndAFolderCannotBeRead) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("nucleopad-config-" + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("nucleopad-config-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "folder.conf");
   std::ofstream(dir / "nucleopad.conf") << "say = nato\n";
   EXPECT_EQ(core::ReadConfig((dir / "missing.conf").string()).Error, "");
-  EXPECT_EQ(core::ReadConfig((dir / "folder.conf").string()).Error, (dir / "folder.conf").string() + ": Is a directory");
+  EXPECT_EQ(core::ReadConfig((dir / "folder.conf").string()).Error,
+            (dir / "folder.conf").string() + ": Is a directory");
   EXPECT_EQ(core::ReadConfig((dir / "nucleopad.conf").string()).Read.Say, SpokenForm::Nato);
   std::filesystem::remove_all(dir);
 }

@@ -31,8 +31,9 @@ class SpeechMaker {
   // The character (or the number, when 0 or more) at the rate in the form,
   // as Speaker::Speak makes it in a fresh process; nothing when it could not
   // be made.
-  std::optional<std::vector<std::int16_t>> Speak(std::uint8_t code, int rate, std::int32_t number = -1,
-                                                 platform::speech::SpokenForm form = platform::speech::SpokenForm::Letters);
+  std::optional<std::vector<std::int16_t>> Speak(
+      std::uint8_t code, int rate, std::int32_t number = -1,
+      platform::speech::SpokenForm form = platform::speech::SpokenForm::Letters);
 
  private:
   bool Started();
