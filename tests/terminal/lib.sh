@@ -40,8 +40,8 @@
 # never came. The server is killed when the script exits, however it exits.
 # Each script has a runtime folder of its own ($XDG_RUNTIME_DIR), so the
 # speech server an editor starts is the script's own; it is ended with the
-# script (tt_stop_speech DIR ends the one of another folder). Its
-# $XDG_CONFIG_HOME, in that folder, holds no configuration file.
+# script (tt_stop_speech DIR ends the one of another folder). Its own
+# $XDG_CONFIG_HOME holds no configuration file.
 
 TT_SERIAL=0
 TT_SOCKET="nucleopad-test-$$-0"
@@ -57,8 +57,12 @@ TT_REPORTS=""
 TT_RUNTIME=$(mktemp -d)
 export XDG_RUNTIME_DIR="$TT_RUNTIME"
 # The editor's configuration file is the script's own too: none unless it
-# writes one to $XDG_CONFIG_HOME/nucleopad/nucleopad.conf.
-export XDG_CONFIG_HOME="$TT_RUNTIME/config"
+# writes one to $XDG_CONFIG_HOME/nucleopad/nucleopad.conf. Open to everyone,
+# so that an editor run as another user finds none rather than a folder it
+# may not enter.
+TT_CONFIG=$(mktemp -d)
+chmod 755 "$TT_CONFIG"
+export XDG_CONFIG_HOME="$TT_CONFIG"
 
 tt_tmux() { LC_ALL=C.UTF-8 tmux -u -L "$TT_SOCKET" -f "$TT_CONF" "$@"; }
 
@@ -76,7 +80,7 @@ tt_cleanup() {
   tt_tmux kill-server >/dev/null 2>&1 || true
   rm -f "$TT_CONF"
   tt_stop_speech "$TT_RUNTIME"
-  rm -rf "$TT_RUNTIME"
+  rm -rf "$TT_RUNTIME" "$TT_CONFIG"
 }
 trap tt_cleanup EXIT
 trap 'exit 1' USR1  # a wait in a subshell ran out
