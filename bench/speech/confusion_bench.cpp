@@ -284,18 +284,103 @@ void RunCell(Cell& cell, std::size_t index, int trials, const std::array<Samples
 
 double Percent(int part, int whole) { return whole > 0 ? 100.0 * part / whole : 0.0; }
 
-}  // namespace
+// The renderings: [form][speed][base].
+using Words = std::array<std::array<std::array<Samples, 4>, Speeds.size()>, Forms.size()>;
 
-int main(int argc, char** argv) {
-  const int trials = argc > 1 ? std::max(4, std::atoi(argv[1])) : 200;
-  std::printf("Rendering A, C, G and T in %zu forms at %zu speeds, and the babble...\n", Forms.size(), Speeds.size());
-  std::array<std::array<std::array<Samples, 4>, Speeds.size()>, Forms.size()> words;
+int TrialsAForm(int trials) { return trials * static_cast<int>(Speeds.size() * Noises.size() * Levels.size()); }
+
+void PrintTable(const std::vector<Cell>& cells, int trials) {
+  std::printf("\nBases taken for another, %% (%d trials a cell; noise-matched MFCC + DTW, %d renderings a base):\n\n",
+              trials, TemplatesABase);
+  std::printf("| form | speed | noise | 10 dB | 5 dB | 0 dB | -5 dB |\n|---|---|---|---|---|---|---|\n");
+  for (std::size_t i = 0; i < cells.size(); i += Levels.size()) {
+    const Cell& c = cells[i];
+    std::printf("| %s | %d | %s |", Forms[c.Form], Speeds[c.Speed], Noises[c.Noise]);
+    for (std::size_t l = 0; l < Levels.size(); ++l) std::printf(" %.1f |", Percent(cells[i + l].Errors, trials));
+    std::printf("\n");
+  }
+  std::printf("\nPooled over every speed, noise and level:");
+  std::array<int, Forms.size()> pooled{};
+  for (const Cell& c : cells) pooled[c.Form] += c.Errors;
   for (std::size_t f = 0; f < Forms.size(); ++f)
-    for (std::size_t s = 0; s < Speeds.size(); ++s)
-      for (std::size_t b = 0; b < Bases.size(); ++b) words[f][s][b] = Render(Forms[f], Speeds[s], Bases[b]);
-  const Samples babble = Babble();
-  const MelBank bank;
+    std::printf(" %s %.1f%%", Forms[f], Percent(pooled[f], TrialsAForm(trials)));
+  std::printf("\n");
+}
 
+void PrintConfusions(const std::vector<Cell>& cells, int trials) {
+  std::printf("\nMain confusions (pooled; share of the base's trials):\n");
+  for (std::size_t f = 0; f < Forms.size(); ++f) {
+    std::array<std::array<int, 4>, 4> taken{};
+    for (const Cell& c : cells)
+      if (c.Form == f)
+        for (std::size_t a = 0; a < 4; ++a)
+          for (std::size_t b = 0; b < 4; ++b) taken[a][b] += c.Taken[a][b];
+    std::vector<std::pair<int, std::string>> pairs;
+    for (std::size_t a = 0; a < 4; ++a)
+      for (std::size_t b = 0; b < 4; ++b)
+        if (a != b) pairs.push_back({taken[a][b], std::string(1, Bases[a]) + " as " + Bases[b]});
+    std::sort(pairs.rbegin(), pairs.rend());
+    std::printf("  %s:", Forms[f]);
+    for (std::size_t i = 0; i < 4; ++i)
+      std::printf(" %s %.1f%%", pairs[i].second.c_str(), Percent(pairs[i].first, TrialsAForm(trials) / 4));
+    std::printf("\n");
+  }
+}
+
+void PrintLengths(const Words& words) {
+  std::printf("\nLength (ms, the mean of A, C, G and T; against letters):\n");
+  std::array<double, Speeds.size()> lettersMs{};
+  for (std::size_t f = 0; f < Forms.size(); ++f) {
+    std::printf("  %-8s", Forms[f]);
+    for (std::size_t s = 0; s < Speeds.size(); ++s) {
+      double ms = 0;
+      for (const Samples& w : words[f][s]) ms += 1000.0 * static_cast<double>(w.size()) / Rate / Bases.size();
+      if (f == 0) lettersMs[s] = ms;
+      std::printf("  speed %d: %.0f (%.2f)", Speeds[s], ms, ms / lettersMs[s]);
+    }
+    std::printf("\n");
+  }
+}
+
+void PrintAgainstLetters(const std::vector<Cell>& cells, int trials) {
+  std::printf("\nBabble at 0 dB, against letters (the aim for clear: at most 0.2):\n");
+  for (std::size_t s = 0; s < Speeds.size(); ++s) {
+    std::array<int, Forms.size()> errors{};
+    for (const Cell& c : cells)
+      if (c.Speed == s && c.Noise == 1 && Levels[c.Level] == 0) errors[c.Form] = c.Errors;
+    std::printf("  speed %d:", Speeds[s]);
+    for (std::size_t f = 0; f < Forms.size(); ++f) {
+      std::printf(" %s %.1f%%", Forms[f], Percent(errors[f], trials));
+      if (f > 0) std::printf(" (%.2f)", errors[0] > 0 ? static_cast<double>(errors[f]) / errors[0] : 0.0);
+    }
+    std::printf("\n");
+  }
+}
+
+// A base must not be taken for another character of the same form either:
+// each against the one most like it, alone, in babble at 0 dB at speed 25.
+void PrintLookAlikes(const Words& words, std::size_t firstCell, int trials, const Samples& babble,
+                     const MelBank& bank) {
+  struct LookAlike {
+    std::size_t Form;
+    char Base, Other;
+  };
+  constexpr std::array<LookAlike, 4> lookAlikes = {{{1, 'A', 'R'}, {1, 'T', '2'}, {0, 'T', '2'}, {0, 'A', 'K'}}};
+  std::printf(
+      "\nEach base against the character most like it in its form, babble at 0 dB, speed 25\n"
+      "(%% of the trials of the two taken for the other):\n");
+  for (std::size_t i = 0; i < lookAlikes.size(); ++i) {
+    const LookAlike& p = lookAlikes[i];
+    const auto base = static_cast<std::size_t>(std::find(Bases.begin(), Bases.end(), p.Base) - Bases.begin());
+    const std::array<Samples, 4> two = {words[p.Form][0][base], Render(Forms[p.Form], Speeds[0], p.Other), {}, {}};
+    Cell cell{p.Form, 0, 1, 2};
+    RunCell(cell, firstCell + i, trials, two, babble, bank, 2);
+    std::printf("  %s: %c against %c %.1f%%\n", Forms[p.Form], p.Base, p.Other, Percent(cell.Errors, trials));
+  }
+}
+
+// Every cell, on a few threads of this machine (shared with others: a third of it, at most 4).
+std::vector<Cell> RunCells(const Words& words, int trials, const Samples& babble, const MelBank& bank) {
   std::vector<Cell> cells;
   for (std::size_t f = 0; f < Forms.size(); ++f)
     for (std::size_t s = 0; s < Speeds.size(); ++s)
@@ -311,85 +396,25 @@ int main(int argc, char** argv) {
     });
   }
   for (std::thread& w : workers) w.join();
+  return cells;
+}
 
-  std::printf("\nBases taken for another, %% (%d trials a cell; noise-matched MFCC + DTW, %d renderings a base):\n\n",
-              trials, TemplatesABase);
-  std::printf("| form | speed | noise | 10 dB | 5 dB | 0 dB | -5 dB |\n|---|---|---|---|---|---|---|\n");
-  for (std::size_t i = 0; i < cells.size(); i += Levels.size()) {
-    const Cell& c = cells[i];
-    std::printf("| %s | %d | %s |", Forms[c.Form], Speeds[c.Speed], Noises[c.Noise]);
-    for (std::size_t l = 0; l < Levels.size(); ++l) std::printf(" %.1f |", Percent(cells[i + l].Errors, trials));
-    std::printf("\n");
-  }
+}  // namespace
 
-  std::printf("\nPooled over every speed, noise and level:");
-  std::array<int, Forms.size()> pooled{};
-  for (const Cell& c : cells) pooled[c.Form] += c.Errors;
-  const int perForm = trials * static_cast<int>(Speeds.size() * Noises.size() * Levels.size());
-  for (std::size_t f = 0; f < Forms.size(); ++f) std::printf(" %s %.1f%%", Forms[f], Percent(pooled[f], perForm));
-  std::printf("\n");
-
-  std::printf("\nMain confusions (pooled; share of the base's trials):\n");
-  for (std::size_t f = 0; f < Forms.size(); ++f) {
-    std::array<std::array<int, 4>, 4> taken{};
-    for (const Cell& c : cells)
-      if (c.Form == f)
-        for (std::size_t a = 0; a < 4; ++a)
-          for (std::size_t b = 0; b < 4; ++b) taken[a][b] += c.Taken[a][b];
-    std::vector<std::pair<int, std::string>> pairs;
-    for (std::size_t a = 0; a < 4; ++a)
-      for (std::size_t b = 0; b < 4; ++b)
-        if (a != b) pairs.push_back({taken[a][b], std::string(1, Bases[a]) + " as " + Bases[b]});
-    std::sort(pairs.rbegin(), pairs.rend());
-    std::printf("  %s:", Forms[f]);
-    for (std::size_t i = 0; i < 4; ++i)
-      std::printf(" %s %.1f%%", pairs[i].second.c_str(), Percent(pairs[i].first, perForm / 4));
-    std::printf("\n");
-  }
-
-  std::printf("\nLength (ms, the mean of A, C, G and T; against letters):\n");
-  std::array<double, Speeds.size()> lettersMs{};
-  for (std::size_t f = 0; f < Forms.size(); ++f) {
-    std::printf("  %-8s", Forms[f]);
-    for (std::size_t s = 0; s < Speeds.size(); ++s) {
-      double ms = 0;
-      for (const Samples& w : words[f][s]) ms += 1000.0 * static_cast<double>(w.size()) / Rate / Bases.size();
-      if (f == 0) lettersMs[s] = ms;
-      std::printf("  speed %d: %.0f (%.2f)", Speeds[s], ms, ms / lettersMs[s]);
-    }
-    std::printf("\n");
-  }
-
-  std::printf("\nBabble at 0 dB, against letters (the aim for clear: at most 0.2):\n");
-  for (std::size_t s = 0; s < Speeds.size(); ++s) {
-    std::array<int, Forms.size()> errors{};
-    for (const Cell& c : cells)
-      if (c.Speed == s && c.Noise == 1 && Levels[c.Level] == 0) errors[c.Form] = c.Errors;
-    std::printf("  speed %d:", Speeds[s]);
-    for (std::size_t f = 0; f < Forms.size(); ++f) {
-      std::printf(" %s %.1f%%", Forms[f], Percent(errors[f], trials));
-      if (f > 0) std::printf(" (%.2f)", errors[0] > 0 ? static_cast<double>(errors[f]) / errors[0] : 0.0);
-    }
-    std::printf("\n");
-  }
-
-  // A base must not be taken for another character of the same form either:
-  // each against the one most like it, alone.
-  struct LookAlike {
-    std::size_t Form;
-    char Base, Other;
-  };
-  constexpr std::array<LookAlike, 4> lookAlikes = {{{1, 'A', 'R'}, {1, 'T', '2'}, {0, 'T', '2'}, {0, 'A', 'K'}}};
-  std::printf(
-      "\nEach base against the character most like it in its form, babble at 0 dB, speed 25\n"
-      "(%% of the trials of the two taken for the other):\n");
-  for (std::size_t i = 0; i < lookAlikes.size(); ++i) {
-    const LookAlike& p = lookAlikes[i];
-    const auto base = static_cast<std::size_t>(std::find(Bases.begin(), Bases.end(), p.Base) - Bases.begin());
-    const std::array<Samples, 4> two = {words[p.Form][0][base], Render(Forms[p.Form], Speeds[0], p.Other), {}, {}};
-    Cell cell{p.Form, 0, 1, 2};
-    RunCell(cell, cells.size() + i, trials, two, babble, bank, 2);
-    std::printf("  %s: %c against %c %.1f%%\n", Forms[p.Form], p.Base, p.Other, Percent(cell.Errors, trials));
-  }
+int main(int argc, char** argv) {
+  const int trials = argc > 1 ? std::max(4, std::atoi(argv[1])) : 200;
+  std::printf("Rendering A, C, G and T in %zu forms at %zu speeds, and the babble...\n", Forms.size(), Speeds.size());
+  Words words;
+  for (std::size_t f = 0; f < Forms.size(); ++f)
+    for (std::size_t s = 0; s < Speeds.size(); ++s)
+      for (std::size_t b = 0; b < Bases.size(); ++b) words[f][s][b] = Render(Forms[f], Speeds[s], Bases[b]);
+  const Samples babble = Babble();
+  const MelBank bank;
+  const std::vector<Cell> cells = RunCells(words, trials, babble, bank);
+  PrintTable(cells, trials);
+  PrintConfusions(cells, trials);
+  PrintLengths(words);
+  PrintAgainstLetters(cells, trials);
+  PrintLookAlikes(words, cells.size(), trials, babble, bank);
   return 0;
 }
