@@ -13,8 +13,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <utility>
 #include <chrono>
+#include <string_view>
+#include <utility>
 
 #include "platform/signals.h"
 
@@ -23,6 +24,28 @@ extern char** environ;
 namespace platform {
 
 namespace {
+
+// NAME=value for each variable set for children.
+std::vector<std::string> childVariables;
+
+bool SetForChildren(std::string_view entry) {
+  const std::size_t equals = entry.find('=');
+  if (equals == std::string_view::npos) return false;
+  const std::string_view name = entry.substr(0, equals + 1);
+  return std::any_of(childVariables.begin(), childVariables.end(),
+                     [name](const std::string& v) { return std::string_view(v).starts_with(name); });
+}
+
+// The editor's environment with the children's variables in place.
+std::vector<char*> ChildEnvironment() {
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (!SetForChildren(*e)) env.push_back(*e);
+  }
+  for (std::string& v : childVariables) env.push_back(v.data());
+  env.push_back(nullptr);
+  return env;
+}
 
 // The folder of the running executable, with its final "/"; empty when the
 // system cannot say.
@@ -71,6 +94,12 @@ std::string ProgramToRun(const std::string& name) {
   return name;
 }
 
+void SetChildVariable(const std::string& name, const std::string& value) {
+  const std::string entry = name + "=";
+  std::erase_if(childVariables, [&entry](const std::string& v) { return v.starts_with(entry); });
+  childVariables.push_back(entry + value);
+}
+
 std::optional<ChildProcess> ChildProcess::Start(const std::vector<std::string>& argv, bool keepErrors) {
   if (argv.empty()) return std::nullopt;
   const std::string program = ProgramToRun(argv[0]);
@@ -100,8 +129,9 @@ std::optional<ChildProcess> ChildProcess::Start(const std::vector<std::string>& 
   posix_spawnattr_setsigmask(&setup.Attr, &none);
   posix_spawnattr_setflags(&setup.Attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
   pid_t pid = -1;
+  std::vector<char*> env = ChildEnvironment();
   // A program path is run as it is; a bare name is looked up on PATH.
-  if (posix_spawnp(&pid, program.c_str(), &setup.Actions, &setup.Attr, args.data(), environ) != 0)
+  if (posix_spawnp(&pid, program.c_str(), &setup.Actions, &setup.Attr, args.data(), env.data()) != 0)
     return std::nullopt;
   // Not reaped yet, so the number is still this child's. A kernel without
   // pidfds (before Linux 5.3) gives -1.

@@ -2,7 +2,9 @@
 // started directly (never through a shell) with nothing of the editor's:
 // a session of their own, so they cannot reach the terminal, /dev/null for
 // their standard streams (standard error, if asked, into a pipe kept for the
-// caller to read), default signal handling and an empty signal mask.
+// caller to read), default signal handling and an empty signal mask. They
+// get the editor's environment, with the variables set for children in place
+// of the editor's own.
 #pragma once
 
 #include <sys/types.h>
@@ -20,6 +22,11 @@ namespace platform {
 // running executable when there is one, else the name itself, for a search
 // of PATH. A name with a "/" is a path and is taken as it is.
 std::string ProgramToRun(const std::string& name);
+
+// Every child started from now on gets NAME=value in its environment, in
+// place of any NAME the editor has; the editor's own environment stays as
+// it is.
+void SetChildVariable(const std::string& name, const std::string& value);
 
 // A started child, the leader of a process group of its own (with whatever
 // it starts in turn). Destroying it before it has ended ends the group, as

@@ -104,7 +104,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words) {
       }
       const auto option = std::find_if(ReadOptions.begin(), ReadOptions.end(),
                                        [name](const ReadOption& o) { return o.Name == name; });
-      if (option == ReadOptions.end()) return Wrong("unknown option \"" + Shown(word) + "\"");
+      const bool say = name == "--say";
+      if (option == ReadOptions.end() && !say) return Wrong("unknown option \"" + Shown(word) + "\"");
       std::string_view text;
       if (name.size() < word.size()) {
         text = word.substr(name.size() + 1);
@@ -112,6 +113,12 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words) {
         text = words[++i];
       } else {
         return Wrong(std::string(name) + " needs a value");
+      }
+      if (say) {
+        line.Say = platform::speech::FormNamed(text);
+        if (!line.Say)
+          return Wrong("--say must be " + std::string(platform::speech::FormNames) + ", not \"" + Shown(text) + "\"");
+        continue;
       }
       const std::optional<std::int16_t> value = Value(text, option->Low, option->High);
       if (!value)
@@ -157,6 +164,7 @@ constexpr auto OptionHelps = std::to_array<OptionHelp>({
     {"--verify FIRST", "check the bases typed against FIRST as they are typed"},
     {"--compare", "list where FIRST and SECOND differ"},
     {"--aloud", "with --compare: speak the differences"},
+    {"--say FORM", "how the bases are said: letters, clear or nato (below)"},
     {"--", "end of the options: FILE may start with -"},
 });
 
@@ -212,11 +220,19 @@ std::string HelpText() {
          "speaks each: the position in FIRST, FIRST's bases, SECOND's (keys as for\n"
          "--read; Left and Right go to the previous and next difference).\n"
          "\n"
+         "How the bases are said: letters (the default: \"ay\", \"see\", \"gee\", \"tee\"),\n"
+         "clear (\"ah\", \"see\", \"go\", \"too\", the easiest to tell apart) or nato\n"
+         "(\"alfa\", \"charlie\", \"golf\", \"tango\"), as --say FORM gives it, else the\n"
+         "line say = FORM of the configuration file\n"
+         "$XDG_CONFIG_HOME/nucleopad/nucleopad.conf (else\n"
+         "~/.config/nucleopad/nucleopad.conf).\n"
+         "\n"
          "Exit status: 0 after Esc or Alt-X, or a reading heard to the end or stopped;\n"
          "1 after an emergency save, without a usable terminal, or when --read cannot\n"
-         "run the speech program or it fails; 2 for a wrong command line or a FILE\n"
-         "that cannot be opened; 203 when the memory runs out. --compare: 0 the same,\n"
-         "1 they differ, 2 trouble.\n"
+         "run the speech program or it fails; 2 for a wrong command line, a FILE that\n"
+         "cannot be opened or a configuration file that cannot be read or holds a\n"
+         "wrong line; 203 when the memory runs out. --compare: 0 the same, 1 they\n"
+         "differ, 2 trouble.\n"
          "See nucleopad(1).\n";
 }
 

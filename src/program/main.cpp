@@ -1,8 +1,9 @@
 // The process entry: the command line, then the editor on the terminal it
-// was started in. The command line and the file to open are read before the
-// terminal is touched, so that their errors reach a terminal as it was. The
-// terminal is taken over for the whole run and given back on every way out;
-// every way out comes back here, so everything on the way is unwound first.
+// was started in. The command line, the configuration file and the file to
+// open are read before the terminal is touched, so that their errors reach
+// a terminal as it was. The terminal is taken over for the whole run and
+// given back on every way out; every way out comes back here, so everything
+// on the way is unwound first.
 // The terminal backend (and with it the signal handlers) lasts until the
 // end, so a signal during the emergency save is only noted.
 #include <cerrno>
@@ -28,9 +29,12 @@
 #include "commands/readback/readback.h"
 #include "pc/backend.h"
 #include "platform/lineterminal.h"
+#include "platform/process.h"
 #include "platform/signals.h"
+#include "platform/speechforms.h"
 #include "platform/terminal.h"
 #include "program/cmdline.h"
+#include "program/config.h"
 #include "program/mainprog.h"
 
 namespace {
@@ -163,6 +167,21 @@ int Compare(const core::CommandLine& line) {
   return code;
 }
 
+// The spoken form every speech program started is to use: the command
+// line's, else the configuration file's, else letters. False (the reason
+// printed) when the configuration file cannot be used.
+bool ChooseSpokenForm(const core::CommandLine& line) {
+  namespace speech = platform::speech;
+  const core::ConfigRead config = core::ReadConfig(core::ConfigPath());
+  if (!config.Error.empty()) {
+    std::fprintf(stderr, "nucleopad: %s\n", config.Error.c_str());
+    return false;
+  }
+  const speech::SpokenForm form = line.Say.value_or(config.Read.Say.value_or(speech::SpokenForm::Letters));
+  platform::SetChildVariable(speech::FormVariable, std::string(speech::FormName(form)));
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -184,6 +203,7 @@ int main(int argc, char** argv) {
     case core::CommandLine::Action::Compare:
       break;
   }
+  if (!ChooseSpokenForm(line)) return ExitUsage;
 
   if (line.Do == core::CommandLine::Action::Compare) return Compare(line);
   if (line.Do == core::CommandLine::Action::Read) {

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,6 +130,9 @@ Outcome Speak(const std::string& base, const EnvChanges& env) {
 struct Way {
   bool Server;
   const char* Name;
+  // PLAYMODL_SAY, if set: through the server, after it has made the bases in
+  // the letters form, which must not be played in its place.
+  std::optional<std::string> Form = std::nullopt;
   friend void PrintTo(const Way& w, std::ostream* out) { *out << w.Name; }
 };
 
@@ -144,14 +148,18 @@ TEST_P(TheFourBases, EachReachesTheSinkOnceTrimmedAndInOrder) {
     fs::permissions(runtime.Folder(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec,
                     fs::perm_options::replace);
   }
-  const EnvChanges env = runtime.Env(server->ClientEnv);
+  const EnvChanges env = With(runtime.Env(server->ClientEnv), "PLAYMODL_SAY", GetParam().Form);
   const std::vector<std::string> bases = {"A", "C", "G", "T"};
+  if (GetParam().Form) {
+    const Outcome out = RunProgram({PlaymodlPath(), "--prepare"}, With(env, "PLAYMODL_SAY", "letters"));
+    ASSERT_EQ(out.ExitCode, 0) << out.Stderr;
+  }
 
   // What each base should sound like, from PLAYMODL itself.
   std::vector<std::vector<std::int16_t>> expected;
   for (const std::string& base : bases) {
     const fs::path wav = dir.Path() / (base + ".wav");
-    const Outcome out = Speak(base, {{"PLAYMODL_WAV", wav.string()}});
+    const Outcome out = Speak(base, {{"PLAYMODL_WAV", wav.string()}, {"PLAYMODL_SAY", GetParam().Form}});
     ASSERT_EQ(out.ExitCode, 0) << out.Stderr;
     const std::optional<Wav> w = ReadWav(wav);
     ASSERT_TRUE(w && w->SampleRate == Rate && !w->Samples.empty());
@@ -202,7 +210,9 @@ TEST_P(TheFourBases, EachReachesTheSinkOnceTrimmedAndInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, TheFourBases,
-                         ::testing::Values(Way{true, "ThroughTheServer"}, Way{false, "ByItself"}),
+                         ::testing::Values(Way{true, "ThroughTheServer"}, Way{false, "ByItself"},
+                                           Way{true, "ThroughTheServerInTheClearForm", "clear"},
+                                           Way{true, "ThroughTheServerInTheNatoForm", "nato"}),
                          [](const auto& p) { return std::string(p.param.Name); });
 
 // The loudness of a stretch of samples (root mean square).

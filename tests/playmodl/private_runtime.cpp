@@ -1,5 +1,6 @@
 // Every PLAYMODL a test binary runs keeps its speech server in a runtime
-// folder of the binary's own, and no server outlives the binary.
+// folder of the binary's own, and no server outlives the binary. It says
+// letters unless a test asks for another form.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@ class PrivateRuntime : public ::testing::Environment {
   void SetUp() override {
     runtime_ = std::make_unique<SpeechRuntime>();
     setenv("XDG_RUNTIME_DIR", runtime_->Path().c_str(), 1);
+    unsetenv("PLAYMODL_SAY");
   }
   void TearDown() override { runtime_.reset(); }
 

@@ -10,7 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,12 +54,13 @@ class Program : public ::testing::Test {
  protected:
   std::filesystem::path WavPath() const { return dir_.Path() / "sound.wav"; }
 
-  // PLAYMODL's WAV for the arguments; fails the test if it does not write one.
-  Wav Speak(const std::vector<std::string>& args) {
+  // PLAYMODL's WAV for the arguments, in the form named (none: PLAYMODL_SAY
+  // not set); fails the test if it does not write one.
+  Wav Speak(const std::vector<std::string>& args, const std::optional<std::string>& form = std::nullopt) {
     std::filesystem::remove(WavPath());
     std::vector<std::string> argv = {PlaymodlPath()};
     argv.insert(argv.end(), args.begin(), args.end());
-    const Outcome out = RunProgram(argv, {{"PLAYMODL_WAV", WavPath().string()}});
+    const Outcome out = RunProgram(argv, {{"PLAYMODL_WAV", WavPath().string()}, {"PLAYMODL_SAY", form}});
     EXPECT_EQ(out.ExitCode, 0) << out.Stderr;
     EXPECT_EQ(out.Stderr, "");
     EXPECT_EQ(out.Stdout, "");
@@ -65,8 +69,20 @@ class Program : public ::testing::Test {
     return wav.value_or(Wav{});
   }
 
-  Wav Speak(int volume, int speed, const std::string& character) {
-    return Speak({"/V" + std::to_string(volume), "/R" + std::to_string(speed), "/S", character});
+  Wav Speak(int volume, int speed, const std::string& character,
+            const std::optional<std::string>& form = std::nullopt) {
+    return Speak({"/V" + std::to_string(volume), "/R" + std::to_string(speed), "/S", character}, form);
+  }
+
+  // FNV-1a (64 bits) of the WAV file PLAYMODL writes, as the table of them holds it.
+  std::string WavChecksum(int volume, int speed, const std::string& what, const std::optional<std::string>& form) {
+    Speak(volume, speed, what, form);
+    std::ifstream in(WavPath(), std::ios::binary);
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (char c; in.get(c);) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    std::array<char, 17> text{};
+    std::snprintf(text.data(), text.size(), "%016llx", static_cast<unsigned long long>(hash));
+    return text.data();
   }
 
   TempDir dir_;
@@ -141,6 +157,89 @@ TEST_F(Program, AWholeNumberIsSpokenAsANumber) {
   EXPECT_GT(Measure(big).Ms, Measure(eleven).Ms);
   EXPECT_LT(Measure(eleven).Ms, 700);  // a number, not its digits one by one
   EXPECT_EQ(eleven.Samples, Speak(100, 25, "11").Samples);
+}
+
+// The letters form is the sound PLAYMODL made before it had other forms,
+// byte for byte: every character at the defaults, and the bases, digits and
+// numbers at other speeds and volumes, with PLAYMODL_SAY unset and set.
+TEST_F(Program, LettersAreSaidAsTheyAlwaysWere) {
+  std::ifstream table(std::filesystem::path(__FILE__).parent_path() / "letters.fnv");
+  ASSERT_TRUE(table);
+  int rows = 0;
+  for (std::string line; std::getline(table, line);) {
+    if (line.starts_with("#")) continue;
+    std::istringstream row(line);
+    int volume = 0, speed = 0;
+    std::string what, checksum;
+    row >> volume >> speed >> what >> checksum;
+    const std::string word =
+        what.starts_with("#") ? what.substr(1) : std::string(1, static_cast<char>(std::stoi(what)));
+    EXPECT_EQ(WavChecksum(volume, speed, word, std::nullopt), checksum) << line;
+    if (what.size() <= 2 || speed != 25) {
+      EXPECT_EQ(WavChecksum(volume, speed, word, "letters"), checksum) << line;
+    }
+    ++rows;
+  }
+  EXPECT_EQ(rows, 510);  // the whole table was read
+}
+
+// Two sounds of the same words: as long, and the same waveform but for
+// espeak-ng's rounding.
+bool SameWords(const Wav& a, const Wav& b) {
+  if (a.Samples.size() != b.Samples.size() || a.Samples.empty()) return false;
+  double ab = 0, aa = 0, bb = 0;
+  for (std::size_t i = 0; i < a.Samples.size(); ++i) {
+    const double x = a.Samples[i], y = b.Samples[i];
+    ab += x * y;
+    aa += x * x;
+    bb += y * y;
+  }
+  return ab / std::sqrt(aa * bb) > 0.999;
+}
+
+// Each form in its own words: "ah, see, go, too, oo" for clear (C as
+// letters says it, T as letters says the digit 2), the NATO words (longer)
+// for nato, and the digits kept apart from T in every form.
+TEST_F(Program, EachFormSaysTheBasesInItsOwnWords) {
+  const auto wav = [this](const std::string& form, const std::string& ch) { return Speak(100, 25, ch, form); };
+  for (const std::string base : {"A", "G", "T", "U"}) {
+    const Wav letters = wav("letters", base), clear = wav("clear", base), nato = wav("nato", base);
+    EXPECT_NE(letters.Samples, clear.Samples) << base;
+    EXPECT_NE(letters.Samples, nato.Samples) << base;
+    EXPECT_NE(clear.Samples, nato.Samples) << base;
+    const double ms = Measure(letters).Ms;
+    EXPECT_GT(Measure(clear).Ms, ms * 0.6) << base;  // one short word, as the letter's name is
+    EXPECT_LT(Measure(clear).Ms, ms * 1.3) << base;
+    EXPECT_GT(Measure(nato).Ms, ms * 1.25) << base;  // a longer word
+    EXPECT_LT(Measure(nato).Ms, ms * 3) << base;
+    EXPECT_EQ(wav("clear", base).Samples, clear.Samples) << base;
+    EXPECT_EQ(wav("nato", std::string(1, static_cast<char>(base[0] - 'A' + 'a'))).Samples, nato.Samples) << base;
+  }
+  EXPECT_EQ(wav("clear", "C").Samples, wav("letters", "C").Samples);
+  EXPECT_NE(wav("nato", "C").Samples, wav("letters", "C").Samples);
+  EXPECT_TRUE(SameWords(wav("clear", "T"), wav("letters", "2")));
+  EXPECT_NE(wav("clear", "2").Samples, wav("clear", "T").Samples);
+  EXPECT_GT(Measure(wav("clear", "2")).Ms, Measure(wav("letters", "2")).Ms * 1.5);  // "digit two"
+  EXPECT_EQ(wav("nato", "2").Samples, wav("letters", "2").Samples);
+  for (const std::string form : {"clear", "nato"}) {
+    // What is not a letter of the form is said as letters says it.
+    for (const std::string other : {"*", "\x82", "11"})
+      EXPECT_EQ(wav(form, other).Samples, wav("letters", other).Samples) << form << " " << other;
+  }
+}
+
+TEST_F(Program, AnUnknownFormEndsWithOneLineAndNoSound) {
+  for (const std::string form : {"Clear", "loud", "clear "}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"/V100", "/R25", "/S", "A"},
+                                                 std::vector<std::string>{"--prepare"}}) {
+      std::vector<std::string> argv = {PlaymodlPath()};
+      argv.insert(argv.end(), args.begin(), args.end());
+      const Outcome out = RunProgram(argv, {{"PLAYMODL_WAV", WavPath().string()}, {"PLAYMODL_SAY", form}});
+      EXPECT_EQ(out.ExitCode, 2) << form;
+      EXPECT_EQ(out.Stderr, "PLAYMODL: PLAYMODL_SAY must be letters, clear or nato, not \"" + form + "\"\n");
+      EXPECT_FALSE(std::filesystem::exists(WavPath())) << form;
+    }
+  }
 }
 
 TEST_F(Program, TheSameRequestGivesTheSameSamples) {

@@ -96,6 +96,7 @@ Ran RunOnTerminal(const std::vector<std::string>& args, const fs::path& dir, boo
       ::_exit(126);
     ::setenv("TERM", "xterm-256color", 1);
     if (!locale.empty()) ::setenv("LC_ALL", locale.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir.string() + ".config").c_str(), 1);  // the test's, made when asked for
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -144,7 +145,10 @@ class Folder {
   ~Folder() {
     std::error_code ec;
     fs::remove_all(path_, ec);
+    fs::remove_all(ConfigHome(), ec);
   }
+  // XDG_CONFIG_HOME for the editor run in the folder.
+  fs::path ConfigHome() const { return path_.string() + ".config"; }
   const fs::path& Path() const { return path_; }
   std::set<std::string> Names() const {
     std::set<std::string> names;
@@ -229,8 +233,11 @@ struct Refusal {
   std::vector<std::string> Args;
   std::string FileName;  // a file made in the folder first, if named
   std::string FileBytes;
-  std::string Stderr;
+  std::string Stderr;    // "{config}" standing for XDG_CONFIG_HOME
 };
+
+// The configuration file, made in XDG_CONFIG_HOME rather than the folder.
+const std::string Config = "nucleopad/nucleopad.conf";
 
 void PrintTo(const Refusal& r, std::ostream* os) { *os << r.Name; }
 
@@ -239,14 +246,20 @@ class Refused : public ::testing::TestWithParam<Refusal> {};
 TEST_P(Refused, OneLineExitTwoTerminalUntouched) {
   const Refusal& r = GetParam();
   Folder folder;
-  if (r.FileName.ends_with("/"))
-    fs::create_directory(folder.Path() / r.FileName);
-  else if (!r.FileName.empty())
-    std::ofstream(folder.Path() / r.FileName, std::ios::binary) << r.FileBytes;
+  const fs::path file = (r.FileName.starts_with(Config) ? folder.ConfigHome() : folder.Path()) / r.FileName;
+  if (r.FileName.ends_with("/")) {
+    fs::create_directories(file);
+  } else if (!r.FileName.empty()) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << r.FileBytes;
+  }
   const std::set<std::string> names = folder.Names();
   Ran ran = RunOnTerminal(r.Args, folder.Path());
+  std::string expected = r.Stderr;
+  if (const std::size_t at = expected.find("{config}"); at != std::string::npos)
+    expected.replace(at, 8, folder.ConfigHome().string());
   EXPECT_EQ(ran.ExitCode, 2);
-  EXPECT_EQ(ran.Stderr, r.Stderr);
+  EXPECT_EQ(ran.Stderr, expected);
   EXPECT_EQ(ran.Stdout, "");
   EXPECT_EQ(ran.Terminal, "");
   EXPECT_TRUE(ran.ModesKept);
@@ -295,7 +308,19 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"CompareABadSecond", {"--compare", "--aloud", "seq.txt", "seq.txt/"}, "seq.txt", "ACGT",
                 "nucleopad: seq.txt/: Not a directory\n"},
         Refusal{"CompareWithoutASecond", {"--compare", "seq.txt"}, "", "",
-                "nucleopad: --compare needs two files, FIRST and SECOND\n" + Usage}),
+                "nucleopad: --compare needs two files, FIRST and SECOND\n" + Usage},
+        Refusal{"AnUnknownSpokenForm", {"--say", "loud"}, "", "",
+                "nucleopad: --say must be letters, clear or nato, not \"loud\"\n" + Usage},
+        Refusal{"ReadInAnUnknownSpokenForm", {"--read", "--say=Clear", "seq.txt"}, "seq.txt", "ACGT",
+                "nucleopad: --say must be letters, clear or nato, not \"Clear\"\n" + Usage},
+        Refusal{"AConfigurationKeyUnknown", {}, Config, "say = clear\n\n# colours\ncolour = red\n",
+                "nucleopad: {config}/" + Config + ":4: unknown key \"colour\"\n"},
+        Refusal{"AConfigurationFormUnknown", {"--read", "seq.txt"}, Config, "say = loud",
+                "nucleopad: {config}/" + Config + ":1: say must be letters, clear or nato, not \"loud\"\n"},
+        Refusal{"AConfigurationLineWrongEvenWithSay", {"--say", "clear"}, Config, "say clear\n",
+                "nucleopad: {config}/" + Config + ":1: not key = value: \"say clear\"\n"},
+        Refusal{"AConfigurationThatCannotBeRead", {}, Config + "/", "",
+                "nucleopad: {config}/" + Config + ": Is a directory\n"}),
     [](const ::testing::TestParamInfo<Refusal>& param) { return std::string(param.param.Name); });
 
 // The check above can fail: a file it opens has the editor draw on the

@@ -50,8 +50,9 @@
 # speech server an editor starts is the script's own; it is ended with the
 # script (tt_stop_speech DIR ends the one of another folder). An unsaved
 # sequence a test leaves is kept there too ($XDG_STATE_HOME), not in the
-# user's own state folder. The tmux servers' sockets are in a folder of the
-# script's own, removed with it.
+# user's own state folder. Its own $XDG_CONFIG_HOME holds no configuration
+# file. The tmux servers' sockets are in a folder of the script's own,
+# removed with it.
 
 TT_SERIAL=0
 TT_SOCKET="nucleopad-test-$$-0"
@@ -72,6 +73,13 @@ TT_REPORTS=""
 TT_RUNTIME=$(mktemp -d)
 export XDG_RUNTIME_DIR="$TT_RUNTIME"
 export XDG_STATE_HOME="$TT_RUNTIME/state"
+# The editor's configuration file is the script's own too: none unless it
+# writes one to $XDG_CONFIG_HOME/nucleopad/nucleopad.conf. Open to everyone,
+# so that an editor run as another user finds none rather than a folder it
+# may not enter.
+TT_CONFIG=$(mktemp -d)
+chmod 755 "$TT_CONFIG"
+export XDG_CONFIG_HOME="$TT_CONFIG"
 
 tt_tmux() { TMUX_TMPDIR="$TT_SOCKETS" LC_ALL=C.UTF-8 tmux -u -L "$TT_SOCKET" -f "$TT_CONF" "$@"; }
 
@@ -90,7 +98,7 @@ tt_cleanup() {
   rm -f "$TT_CONF"
   rm -rf "$TT_SOCKETS"
   tt_stop_speech "$TT_RUNTIME"
-  rm -rf "$TT_RUNTIME"
+  rm -rf "$TT_RUNTIME" "$TT_CONFIG"
 }
 trap tt_cleanup EXIT
 trap 'exit 1' USR1  # a wait in a subshell ran out

@@ -1,6 +1,7 @@
 // The command line: what each form of it asks the editor to do.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -83,7 +84,8 @@ TEST(CommandLineTexts, HelpVersionAndUsage) {
                             "       nucleopad -h | --help | --version\n";
   EXPECT_EQ(core::UsageText(), usage + "Try \"nucleopad --help\" for more.\n");
   EXPECT_TRUE(core::HelpText().starts_with(usage)) << "both texts give the same usage";
-  for (const char* word : {"Space", "Right"}) EXPECT_NE(core::HelpText().find(word), std::string::npos) << word;
+  for (const char* word : {"Space", "Right", "nucleopad.conf"})
+    EXPECT_NE(core::HelpText().find(word), std::string::npos) << word;
 }
 
 // After the usage and a line about the program, every option on a line of
@@ -99,9 +101,9 @@ TEST(CommandLineTexts, HelpListsEveryOptionOnALineOfItsOwn) {
     lines.push_back(help.substr(at, end - at));
     at = end + 1;
   }
-  const std::vector<std::string> options = {"-h, --help", "--version",      "--read",    "--from N",
-                                            "--group N",  "--speed S",      "--volume V", "--verify FIRST",
-                                            "--compare",  "--aloud",        "--"};
+  const std::vector<std::string> options = {"-h, --help", "--version", "--read",         "--from N",
+                                            "--group N",  "--speed S", "--volume V",     "--verify FIRST",
+                                            "--compare",  "--aloud",   "--say FORM",     "--"};
   ASSERT_EQ(lines.size(), options.size());
   const std::size_t column = lines[0].find_first_not_of(' ', 2 + options[0].size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -237,5 +239,41 @@ INSTANTIATE_TEST_SUITE_P(
                   "--read, --verify and --compare go one at a time"},
         CheckCase{"CompareWithAValue", {"--compare=a", "b"}, Action::Usage, "unknown option \"--compare=a\""}),
     [](const ::testing::TestParamInfo<CheckCase>& param) { return std::string(param.param.Name); });
+
+// --say: the form with any action, or the one-line error.
+struct SayCase {
+  const char* Name;
+  std::vector<std::string_view> Words;
+  std::optional<platform::speech::SpokenForm> Say;
+  std::string Error;  // empty: the words are right
+};
+
+void PrintTo(const SayCase& c, std::ostream* os) { *os << c.Name; }
+
+class SayLine : public ::testing::TestWithParam<SayCase> {};
+
+TEST_P(SayLine, Means) {
+  const SayCase& c = GetParam();
+  const core::CommandLine line = core::ParseCommandLine(c.Words);
+  EXPECT_EQ(line.Error, c.Error);
+  EXPECT_EQ(line.Say, c.Say);
+}
+
+using platform::speech::SpokenForm;
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, SayLine,
+    ::testing::Values(SayCase{"NotGiven", {"seq.txt"}, std::nullopt, ""},
+                      SayCase{"ForTheEditor", {"--say", "clear", "seq.txt"}, SpokenForm::Clear, ""},
+                      SayCase{"ForReading", {"--read", "seq.txt", "--say=nato"}, SpokenForm::Nato, ""},
+                      SayCase{"TheDefaultNamed", {"--say", "letters"}, SpokenForm::Letters, ""},
+                      SayCase{"TheLastWins", {"--say", "nato", "--say", "clear"}, SpokenForm::Clear, ""},
+                      SayCase{"UnknownForm", {"--say", "loud"}, std::nullopt,
+                              "--say must be letters, clear or nato, not \"loud\""},
+                      SayCase{"NamesAreSmall", {"--say=Clear"}, std::nullopt,
+                              "--say must be letters, clear or nato, not \"Clear\""},
+                      SayCase{"Empty", {"--say="}, std::nullopt, "--say must be letters, clear or nato, not \"\""},
+                      SayCase{"Missing", {"seq.txt", "--say"}, std::nullopt, "--say needs a value"}),
+    [](const ::testing::TestParamInfo<SayCase>& param) { return std::string(param.param.Name); });
 
 }  // namespace

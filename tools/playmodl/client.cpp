@@ -2,6 +2,7 @@
 //   PLAYMODL /V<volume> /R<speed> /S <character>
 //   PLAYMODL --prepare [/V<volume>] [/R<speed>]
 //   PLAYMODL --help | --version
+// PLAYMODL_SAY names the spoken form (letters, clear, nato).
 //
 // A small program that starts at once: it hands the request to the user's
 // speech server (starting one when there is none) and ends when the server
@@ -54,12 +55,16 @@ constexpr const char* Usage =
     "digits after /S is spoken as a number (a position: \"eleven\").\n"
     "\n"
     "  --prepare  makes the speech server ready (started, the sound device open, the\n"
-    "             four bases made at the volume and speed, 100 and 25 unless given)\n"
-    "             and ends without a sound; exit code 1 when there is no sound device\n"
+    "             four bases made at the volume and speed, 100 and 25 unless given,\n"
+    "             in the form PLAYMODL_SAY names) and ends without a sound; exit\n"
+    "             code 1 when there is no sound device\n"
     "  --help     this text\n"
     "  --version  the version\n"
     "\n"
-    "With PLAYMODL_WAV=file the sound is written to that WAV file instead.\n";
+    "With PLAYMODL_WAV=file the sound is written to that WAV file instead.\n"
+    "PLAYMODL_SAY=form chooses how letters are said: letters (the default: \"ay\",\n"
+    "\"see\", \"gee\", \"tee\"), clear (A \"ah\", C \"see\", G \"go\", T \"too\", U \"oo\",\n"
+    "the digits as \"digit two\") or nato (\"alfa\", \"charlie\", \"golf\", \"tango\").\n";
 
 void Complain(const std::string& message) { std::fprintf(stderr, "PLAYMODL: %s\n", message.c_str()); }
 
@@ -165,6 +170,7 @@ Outcome Speak(int fd, const playmodl::Request& request) {
   m.B = request.Speed;
   m.C = request.Character;
   m.D = request.Number;
+  m.SetText(platform::speech::FormName(request.Form));
   Message answer;
   if (!link::Send(fd, m)) return Outcome::Alone;
   if (link::Receive(fd, answer, Clock::now() + StartPlaying) != link::Received::Message ||
@@ -187,7 +193,8 @@ Outcome Speak(int fd, const playmodl::Request& request) {
   return Outcome::Failed;
 }
 
-int Prepare(const std::vector<std::string_view>& words, const std::string& program) {
+int Prepare(const std::vector<std::string_view>& words, const std::string& program,
+            platform::speech::SpokenForm form) {
   int volume = 100;
   int speed = playmodl::DefaultSpeed;
   for (std::size_t i = 0; i < words.size(); ++i) {
@@ -211,6 +218,7 @@ int Prepare(const std::vector<std::string_view>& words, const std::string& progr
   m.What = Kind::Prepare;
   m.A = volume;
   m.B = speed;
+  m.SetText(platform::speech::FormName(form));
   Message answer;
   const bool sent = link::Send(fd, m);
   const bool ready = sent && link::Receive(fd, answer, Clock::now() + StartPlaying) == link::Received::Message &&
@@ -229,14 +237,21 @@ int main(int argc, char** argv) {
   if (words.size() == 1 && words[0] == "--help") return Print(Usage);
   if (words.size() == 1 && words[0] == "--version") return Print(std::string("PLAYMODL ") + Version() + "\n");
   const std::string program = SpeechProgramPath();
-  if (!words.empty() && words[0] == "--prepare") {
-    return Prepare(std::vector<std::string_view>(words.begin() + 1, words.end()), program);
+  std::string formError;
+  const std::optional<platform::speech::SpokenForm> form = AskedForm(formError);
+  if (!form) {
+    Complain(formError);
+    return 2;
   }
-  const ParsedSwitches parsed = ParseSwitches(words);
+  if (!words.empty() && words[0] == "--prepare") {
+    return Prepare(std::vector<std::string_view>(words.begin() + 1, words.end()), program, *form);
+  }
+  ParsedSwitches parsed = ParseSwitches(words);
   if (!parsed.Parsed) {
     Complain(parsed.Error + " (usage: PLAYMODL /V<1-100> /R<1-255> /S <character>; PLAYMODL --help)");
     return 2;
   }
+  parsed.Parsed->Form = *form;
   const char* wavPath = std::getenv("PLAYMODL_WAV");
   if (wavPath != nullptr && *wavPath != '\0') SpeakAlone(program, argv);
 

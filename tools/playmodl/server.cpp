@@ -75,12 +75,14 @@ struct Client {
   bool Toning = false;
 };
 
-// A sound as played: the character as spoken, the speed, the volume.
+// A sound as played: the form and the character as spoken, the speed, the volume.
 using SoundKey = std::tuple<std::string, int, int>;
 
-// What a sound is kept by: the character's text, or "#" and the number.
+// What a sound is kept by: the form's name, a blank, then the character's
+// text, or "#" and the number.
 std::string KeyText(const Request& r) {
-  return r.Number >= 0 ? "#" + std::to_string(r.Number) : SpokenText(r.Character);
+  return std::string(platform::speech::FormName(r.Form)) + " " +
+         (r.Number >= 0 ? "#" + std::to_string(r.Number) : SpokenText(r.Character));
 }
 
 class Server {
@@ -101,7 +103,7 @@ class Server {
   void Retire();
   void WatchOutput();
   const std::vector<std::int16_t>& SoundOf(const Request& r);
-  void Ahead(int volume, int speed);
+  void Ahead(int volume, int speed, SpokenForm form);
   bool Reply(int fd, Kind what, int a = 0, const std::string& text = {});
   bool Finished() const;
 
@@ -258,9 +260,10 @@ void Server::Handle(int fd, Client& client, const Message& m) {
   }
   switch (m.What) {
     case Kind::Speak: {
-      Request r{m.A, m.B, static_cast<std::uint8_t>(m.C), m.D};
+      const std::optional<platform::speech::SpokenForm> form = platform::speech::FormNamed(m.GetText());
+      Request r{m.A, m.B, static_cast<std::uint8_t>(m.C), m.D, form.value_or(platform::speech::SpokenForm::Letters)};
       if (r.Volume < MinVolume || r.Volume > MaxVolume || r.Speed < MinSpeed || r.Speed > MaxSpeed || m.C < 0 ||
-          m.C > 255 || m.D < -1 || m.D > MaxNumber) {
+          m.C > 255 || m.D < -1 || m.D > MaxNumber || !form) {
         Reply(fd, Kind::NoDevice, 0, "a request out of range");
         Drop(fd);
         return;
@@ -271,7 +274,8 @@ void Server::Handle(int fd, Client& client, const Message& m) {
     case Kind::Prepare: {
       const int volume = std::clamp(m.A, MinVolume, MaxVolume);
       const int speed = std::clamp(m.B, MinSpeed, MaxSpeed);
-      queue_.push_back(Job{fd, true, Request{volume, speed, 'A'}});
+      const auto form = platform::speech::FormNamed(m.GetText()).value_or(platform::speech::SpokenForm::Letters);
+      queue_.push_back(Job{fd, true, Request{volume, speed, 'A', -1, form}});
       break;
     }
     case Kind::Tone:
@@ -305,7 +309,8 @@ const std::vector<std::int16_t>& Server::SoundOf(const Request& r) {
   auto it = sounds_.find(key);
   if (it != sounds_.end()) return it->second;
   if (sounds_.size() >= MostSounds) sounds_.clear();
-  std::vector<std::int16_t> samples = speaker_->Speak(r.Character, EspeakRate(r.Speed), r.Number).value_or(std::vector<std::int16_t>{});
+  std::vector<std::int16_t> samples =
+      speaker_->Speak(r.Character, EspeakRate(r.Speed), r.Number, r.Form).value_or(std::vector<std::int16_t>{});
   const SampleRange range = AudibleRange(samples, rate_);
   std::vector<std::int16_t> sound(samples.begin() + static_cast<std::ptrdiff_t>(range.Begin),
                                   samples.begin() + static_cast<std::ptrdiff_t>(range.End));
@@ -313,11 +318,11 @@ const std::vector<std::int16_t>& Server::SoundOf(const Request& r) {
   return sounds_.emplace(std::move(key), std::move(sound)).first->second;
 }
 
-// The four bases at a volume and speed just asked for, made when there is
-// time, so that the next base at them is played at once.
-void Server::Ahead(int volume, int speed) {
+// The four bases at a volume, speed and form just asked for, made when there
+// is time, so that the next base at them is played at once.
+void Server::Ahead(int volume, int speed, SpokenForm form) {
   for (char base : {'A', 'C', 'G', 'T'}) {
-    const Request r{volume, speed, static_cast<std::uint8_t>(base)};
+    const Request r{volume, speed, static_cast<std::uint8_t>(base), -1, form};
     if (!sounds_.contains(SoundKey{KeyText(r), speed, volume})) ahead_.push_back(r);
   }
 }
@@ -335,7 +340,7 @@ void Server::Pump() {
       Reply(job.Fd, Kind::NoDevice, 0, out_ ? out_->Error() : std::string("no sound server"));
       continue;
     }
-    Ahead(job.What.Volume, job.What.Speed);
+    Ahead(job.What.Volume, job.What.Speed, job.What.Form);
     if (job.Prepare) {
       // Ready means the four bases are made: the first base is as quick as any.
       while (!ahead_.empty()) {

@@ -66,7 +66,14 @@ int main(int argc, char** argv) {
     Complain(parsed.Error + " (usage: PLAYMODL /V<1-100> /R<1-255> /S <character>)");
     return 2;
   }
-  const Request& request = *parsed.Parsed;
+  std::string formError;
+  const std::optional<platform::speech::SpokenForm> form = AskedForm(formError);
+  if (!form) {
+    Complain(formError);
+    return 2;
+  }
+  Request request = *parsed.Parsed;
+  request.Form = *form;
   const char* wavPath = std::getenv("PLAYMODL_WAV");
   const bool toFile = wavPath != nullptr && *wavPath != '\0';
 
@@ -85,7 +92,7 @@ int main(int argc, char** argv) {
     Speaker speaker;
     if (speaker.Error().empty()) {
       sampleRate = speaker.SampleRate();
-      samples = speaker.Speak(request.Character, EspeakRate(request.Speed), request.Number);
+      samples = speaker.Speak(request.Character, EspeakRate(request.Speed), request.Number, request.Form);
     } else {
       Complain(speaker.Error());
       status = 1;

@@ -50,6 +50,40 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+struct Word {
+  char Code;
+  std::string_view Words;
+};
+
+// Each base with a vowel of its own, so that no two share the "ee" of the
+// letters C, G and T; C keeps its name, "see". The word "ah" is the letter
+// R's "ar" in this voice, so A's "ah" is given as the open vowel espeak-ng
+// has for "bath" (phoneme aa). T's "too" sounds like the digit 2, so the
+// digits are said as digits.
+constexpr std::array<Word, 14> ClearWords = {{{'A', "[['aa]]"},
+                                              {'G', "go"},
+                                              {'T', "too"},
+                                              {'U', "oo"},
+                                              {'0', "digit zero"},
+                                              {'1', "digit one"},
+                                              {'2', "digit two"},
+                                              {'3', "digit three"},
+                                              {'4', "digit four"},
+                                              {'5', "digit five"},
+                                              {'6', "digit six"},
+                                              {'7', "digit seven"},
+                                              {'8', "digit eight"},
+                                              {'9', "digit nine"}}};
+
+constexpr std::array<std::string_view, 26> NatoWords = {
+    "alfa", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel", "india",
+    "juliett", "kilo", "lima", "mike", "november", "oscar", "papa", "quebec", "romeo",
+    "sierra", "tango", "uniform", "victor", "whiskey", "x-ray", "yankee", "zulu"};
+
+char Capital(std::uint8_t code) {
+  return code >= 'a' && code <= 'z' ? static_cast<char>(code - 'a' + 'A') : static_cast<char>(code);
+}
+
 bool Audible(const std::vector<std::int16_t>& samples, int sampleRate) {
   const SampleRange r = AudibleRange(samples, sampleRate);
   return r.End > r.Begin;
@@ -72,6 +106,23 @@ std::string SpokenText(std::uint8_t code) {
   std::string text;
   AppendUtf8(text, Small(pc::Cp437ToUnicode(code)));
   return text;
+}
+
+std::optional<std::string_view> FormWords(std::uint8_t code, SpokenForm form) {
+  const char c = Capital(code);
+  switch (form) {
+    case SpokenForm::Letters:
+      break;
+    case SpokenForm::Clear:
+      for (const Word& w : ClearWords) {
+        if (w.Code == c) return w.Words;
+      }
+      break;
+    case SpokenForm::Nato:
+      if (c >= 'A' && c <= 'Z') return NatoWords[static_cast<std::size_t>(c - 'A')];
+      break;
+  }
+  return std::nullopt;
 }
 
 Speaker::Speaker() {
@@ -105,7 +156,7 @@ Speaker::~Speaker() {
   if (started_) espeak_ng_Terminate();
 }
 
-std::vector<std::int16_t> Speaker::Speak(std::uint8_t code, int rate, std::int32_t number) {
+std::vector<std::int16_t> Speaker::Speak(std::uint8_t code, int rate, std::int32_t number, SpokenForm form) {
   std::vector<std::int16_t> samples;
   if (!error_.empty()) return samples;
   target = &samples;
@@ -114,6 +165,13 @@ std::vector<std::int16_t> Speaker::Speak(std::uint8_t code, int rate, std::int32
     // Digits alone: read as the number they make.
     const std::string digits = std::to_string(number);
     espeak_ng_Synthesize(digits.c_str(), digits.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+    target = nullptr;
+    return samples;
+  }
+  if (const std::optional<std::string_view> words = FormWords(code, form)) {
+    const std::string text(*words);
+    espeak_ng_Synthesize(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8 | espeakPHONEMES,
+                         nullptr, nullptr);
     target = nullptr;
     return samples;
   }

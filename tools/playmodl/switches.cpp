@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace playmodl {
@@ -93,6 +94,16 @@ ParsedSwitches ParseSwitches(std::span<const std::string_view> words) {
   if (!speed) return Fail("missing /R<speed>");
   if (!character) return Fail("missing /S <character>");
   return {Request{*volume, *speed, *character, spokenNumber}, {}};
+}
+
+std::optional<platform::speech::SpokenForm> AskedForm(std::string& error) {
+  namespace speech = platform::speech;
+  const std::optional<speech::SpokenForm> form = speech::FormAsked();
+  if (!form) {
+    error = std::string(speech::FormVariable) + " must be " + speech::FormNames + ", not \"" +
+            Shown(std::getenv(speech::FormVariable)) + "\"";
+  }
+  return form;
 }
 
 }  // namespace playmodl

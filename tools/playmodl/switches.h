@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/speechforms.h"
+
 namespace playmodl {
 
 inline constexpr int MinVolume = 1;
@@ -27,6 +29,7 @@ struct Request {
   int Speed = 0;               // 1 to 255
   std::uint8_t Character = 0;  // a code page 437 byte
   std::int32_t Number = -1;    // 0 or more: a whole number, spoken as one, in place of the character
+  platform::speech::SpokenForm Form = platform::speech::SpokenForm::Letters;  // from PLAYMODL_SAY, not the switches
 };
 
 struct ParsedSwitches {
@@ -40,5 +43,9 @@ struct ParsedSwitches {
 // whole number of two to five digits, spoken as a number (a position). Each switch
 // appears once, the letter in either case, in any order.
 ParsedSwitches ParseSwitches(std::span<const std::string_view> words);
+
+// The spoken form PLAYMODL_SAY asks for (letters when it is not set); when
+// it names none, nothing, and error says so in one line.
+std::optional<platform::speech::SpokenForm> AskedForm(std::string& error);
 
 }  // namespace playmodl

@@ -1,4 +1,4 @@
-// The speech maker's process: it reads requests (the character and the rate)
+// The speech maker's process: it reads requests (the character, the rate, the number, the form)
 // from its socket and answers each from a fork that speaks it once.
 #include "synth.h"
 
@@ -67,11 +67,13 @@ void Answer(int fd, const std::string& error, int rate, const std::vector<std::i
   Speaker speaker;
   Answer(fd, speaker.Error(), speaker.SampleRate(), {});
   if (!speaker.Error().empty()) _exit(1);
-  std::array<std::int32_t, 3> request{};
+  std::array<std::int32_t, 4> request{};
   while (ReadAll(fd, request.data(), sizeof(request))) {
     const pid_t child = fork();
     if (child == 0) {
-      Answer(fd, {}, speaker.SampleRate(), speaker.Speak(static_cast<std::uint8_t>(request[0]), request[1], request[2]));
+      Answer(fd, {}, speaker.SampleRate(),
+             speaker.Speak(static_cast<std::uint8_t>(request[0]), request[1], request[2],
+                           static_cast<SpokenForm>(request[3])));
       _exit(0);
     }
     if (child < 0) {
@@ -143,9 +145,10 @@ int SpeechMaker::SampleRate() {
   return sampleRate_;
 }
 
-std::optional<std::vector<std::int16_t>> SpeechMaker::Speak(std::uint8_t code, int rate, std::int32_t number) {
+std::optional<std::vector<std::int16_t>> SpeechMaker::Speak(std::uint8_t code, int rate, std::int32_t number,
+                                                            SpokenForm form) {
   if (!Started()) return std::nullopt;
-  const std::array<std::int32_t, 3> request{code, rate, number};
+  const std::array<std::int32_t, 4> request{code, rate, number, static_cast<std::int32_t>(form)};
   Header h;
   if (!WriteAll(fd_, request.data(), sizeof(request)) || !ReadAll(fd_, &h, sizeof(h))) return std::nullopt;
   if (h.Ok != 1) {

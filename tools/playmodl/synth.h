@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/speechforms.h"
+
 namespace playmodl {
 
 class SpeechMaker {
@@ -26,9 +28,12 @@ class SpeechMaker {
   // Waits for espeak-ng to have started; empty when it has, else why not.
   const std::string& Error();
   int SampleRate();
-  // The character (or the number, when 0 or more) at the rate, as
-  // Speaker::Speak makes it in a fresh process; nothing when it could not be made.
-  std::optional<std::vector<std::int16_t>> Speak(std::uint8_t code, int rate, std::int32_t number = -1);
+  // The character (or the number, when 0 or more) at the rate in the form,
+  // as Speaker::Speak makes it in a fresh process; nothing when it could not
+  // be made.
+  std::optional<std::vector<std::int16_t>> Speak(
+      std::uint8_t code, int rate, std::int32_t number = -1,
+      platform::speech::SpokenForm form = platform::speech::SpokenForm::Letters);
 
  private:
   bool Started();
