@@ -4,13 +4,12 @@
 // locale may have.
 #include "platform/filenames.h"
 
-#include <array>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cwchar>
 
 #include "pc/cp437.h"
+#include "platform/localetext.h"
 
 namespace platform {
 
@@ -22,13 +21,10 @@ constexpr auto Incomplete = static_cast<std::size_t>(-2);
 
 std::optional<std::string> InLocale(std::string_view codes) {
   std::string bytes;
-  std::mbstate_t state{};
-  std::array<char, MB_LEN_MAX> one{};
   for (char code : codes) {
-    const char32_t cp = pc::Cp437ToUnicode(static_cast<std::uint8_t>(code));
-    const std::size_t n = std::wcrtomb(one.data(), static_cast<wchar_t>(cp), &state);
-    if (n == NoCharacter) return std::nullopt;
-    bytes.append(one.data(), n);
+    const std::string one = InLocaleEncoding(pc::Cp437ToUnicode(static_cast<std::uint8_t>(code)));
+    if (one.empty()) return std::nullopt;
+    bytes += one;
   }
   return bytes;
 }

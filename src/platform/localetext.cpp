@@ -11,15 +11,6 @@ namespace platform {
 
 namespace {
 
-// The character in the locale's encoding; empty where it has none.
-std::string Encoded(char32_t character) {
-  std::array<char, MB_LEN_MAX> buffer{};
-  std::mbstate_t state{};
-  const std::size_t length = std::wcrtomb(buffer.data(), static_cast<wchar_t>(character), &state);
-  if (length == static_cast<std::size_t>(-1)) return {};
-  return std::string(buffer.data(), length);
-}
-
 void AddEscaped(std::string& out, std::string_view bytes) {
   for (char c : bytes) {
     std::array<char, 8> hex{};
@@ -30,12 +21,20 @@ void AddEscaped(std::string& out, std::string_view bytes) {
 
 }  // namespace
 
-bool LocaleCanShow(char32_t character) { return !Encoded(character).empty(); }
+std::string InLocaleEncoding(char32_t character) {
+  std::array<char, MB_LEN_MAX> buffer{};
+  std::mbstate_t state{};
+  const std::size_t length = std::wcrtomb(buffer.data(), static_cast<wchar_t>(character), &state);
+  if (length == static_cast<std::size_t>(-1)) return {};
+  return std::string(buffer.data(), length);
+}
+
+bool LocaleCanShow(char32_t character) { return !InLocaleEncoding(character).empty(); }
 
 std::array<std::string, 256> CellTexts() {
   const std::array<char32_t, 256> glyphs = cellstyle::TextGlyphTable(LocaleCanShow);
   std::array<std::string, 256> texts;
-  for (std::size_t code = 0; code < texts.size(); ++code) texts[code] = Encoded(glyphs[code]);
+  for (std::size_t code = 0; code < texts.size(); ++code) texts[code] = InLocaleEncoding(glyphs[code]);
   return texts;
 }
 

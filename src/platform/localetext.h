@@ -9,6 +9,9 @@
 
 namespace platform {
 
+// The character in the locale's encoding; empty where it has none.
+std::string InLocaleEncoding(char32_t character);
+
 // Whether the locale's encoding has the character.
 bool LocaleCanShow(char32_t character);
 
