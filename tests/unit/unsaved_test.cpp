@@ -10,13 +10,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
-#include <regex>
+#include <string>
+#include <string_view>
 
 #include "commands/files/open.h"
 #include "commands/files/unsaved.h"
@@ -88,7 +90,14 @@ class EnvScope {
   std::optional<std::string> old_;
 };
 
-const std::regex KeptName(R"(unsaved-\d{4}-\d{2}-\d{2}-\d{6}(-\d+)?\.txt)");
+// unsaved-YYYY-MM-DD-HHMMSS.txt, or with -N before .txt: every digit as 9.
+bool IsKeptName(std::string name) {
+  std::replace_if(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }, '9');
+  const std::string_view stamp = "unsaved-9999-99-99-999999";
+  if (!name.starts_with(stamp) || !name.ends_with(".txt")) return false;
+  const std::string_view count = std::string_view(name).substr(stamp.size(), name.size() - stamp.size() - 4);
+  return count.empty() || (count.size() > 1 && count[0] == '-' && count.find_first_not_of('9', 1) == std::string_view::npos);
+}
 
 class Unsaved : public ::testing::Test {
  protected:
@@ -123,7 +132,7 @@ class Unsaved : public ::testing::Test {
     std::vector<fs::path> kept;
     if (fs::is_directory(Folder()))
       for (const auto& entry : fs::directory_iterator(Folder()))
-        if (std::regex_match(entry.path().filename().string(), KeptName)) kept.push_back(entry.path());
+        if (IsKeptName(entry.path().filename().string())) kept.push_back(entry.path());
     std::sort(kept.begin(), kept.end());
     return kept;
   }
@@ -207,7 +216,7 @@ TEST_F(Unsaved, TheHomeFolderWithoutXdgStateHome) {
     ASSERT_TRUE(kept);
     const fs::path folder = root_ / "home" / ".local" / "state" / "nucleopad";
     EXPECT_EQ(fs::path(kept->Path).parent_path(), folder);
-    EXPECT_TRUE(std::regex_match(fs::path(kept->Path).filename().string(), KeptName)) << kept->Path;
+    EXPECT_TRUE(IsKeptName(fs::path(kept->Path).filename().string())) << kept->Path;
     EXPECT_EQ(files::LoadSequence(kept->Path).Cells, "GATTACA");
     for (const fs::path& f : {root_ / "home" / ".local", root_ / "home" / ".local" / "state", folder})
       EXPECT_EQ(ModeOf(f), 0700u) << f;
