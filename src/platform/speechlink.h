@@ -34,11 +34,15 @@ enum class Kind : std::uint8_t {
   Started,    // the sound is playing; A its length in ms
   Done,       // its last sample has been played
   Ready,      // after Prepare or Tone
-  NoDevice,   // Text why
+  NoDevice,   // A a DeviceFault, Text why
   Status,     // asked: answered with A the sounds played, B the connections refused
 };
 
 enum Role : std::int32_t { SpeechClient = 0, ToneClient = 1 };
+// Why there is no device: none to be had (a PLAYMODL may find one itself,
+// through ALSA), or a sound server that is there but does not answer (it
+// would hang the PLAYMODL too).
+enum DeviceFault : std::int32_t { NoSoundServer = 0, SoundServerHangs = 1 };
 
 struct Message {
   std::uint32_t Seal = Magic;

@@ -309,6 +309,91 @@ TEST_F(ServerLife, AServerOfAnotherBuildIsReplaced) {
   EXPECT_EQ(status->Played, 1);
 }
 
+// After a base, the speech server and the sound server sleep: no stream
+// left running, nothing polled; then the speech server ends when idle.
+TEST_F(ServerLife, IsQuietAfterABaseAndEndsWhenIdle) {
+  const Outcome out = Speak("A", Env({{"PLAYMODL_IDLE_SECONDS", "4"}}));
+  ASSERT_EQ(out.ExitCode, 0) << out.Stderr;
+  const auto pids = ProcessesWith("playmodl-speech", "XDG_RUNTIME_DIR", runtime_.Path().string());
+  ASSERT_EQ(pids.size(), 1u);
+  std::vector<std::pair<std::string, pid_t>> watched = {{"the speech server", pids[0]}};
+  for (const Background& p : server->Processes) {
+    watched.emplace_back("sound server process " + std::to_string(p.Pid()), p.Pid());
+  }
+  // The sound's last answers; an idle sink suspended (PulseAudio after 1 s,
+  // PipeWire's graph at once).
+  std::this_thread::sleep_for(1500ms);
+  std::vector<long> before;
+  for (const auto& [name, pid] : watched) before.push_back(Wakeups(pid));
+  std::this_thread::sleep_for(1s);
+  for (std::size_t i = 0; i < watched.size(); ++i) {
+    const long woken = Wakeups(watched[i].second) - before[i];
+    std::printf("%s: %ld wakeups in 1 s\n", watched[i].first.c_str(), woken);
+    EXPECT_LT(woken, 30) << watched[i].first << " does not rest";
+  }
+  EXPECT_TRUE(runtime_.WaitServerGone(10s)) << "still there after 10 s with an idle limit of 4 s";
+  EXPECT_TRUE(ServersGone(5s));
+}
+
+// The sound server stopped (SIGSTOP) and continued again, with the speech
+// server already running, with none yet, and with PLAYMODL speaking by
+// itself: each base ends at once with one line, none is heard late, and
+// speech is back soon after.
+struct Freezing {
+  enum { Warm, Cold, Alone } Speaker;
+  const char* Name;
+  friend void PrintTo(const Freezing& f, std::ostream* out) { *out << f.Name; }
+};
+
+class AHangingSoundServer : public ServerLife, public ::testing::WithParamInterface<Freezing> {};
+
+TEST_P(AHangingSoundServer, CostsLittleAndSpeechComesBack) {
+  if (GetParam().Speaker == Freezing::Warm) {
+    ASSERT_EQ(Prepare(Env()).ExitCode, 0);
+  } else if (GetParam().Speaker == Freezing::Alone) {
+    // A folder anyone may enter is never used for the server's socket.
+    fs::create_directories(runtime_.Folder());
+    fs::permissions(runtime_.Folder(), fs::perms::owner_all | fs::perms::others_exec, fs::perm_options::replace);
+  }
+  TempDir dir;
+  Recorder recorder(dir.Path());
+  ASSERT_TRUE(recorder.Running()) << recorder.Log();
+  struct Frozen {
+    Frozen() { server->Freeze(); }
+    ~Frozen() { server->Thaw(); }
+  };
+  {
+    Frozen frozen;
+    const auto start = Clock::now();
+    for (const std::string base : {"A", "C", "G", "T"}) {
+      const Outcome out = Speak(base, Env());
+      EXPECT_EQ(out.ExitCode, 1) << base << ": " << out.Stderr;
+      EXPECT_EQ(std::count(out.Stderr.begin(), out.Stderr.end(), '\n'), 1) << out.Stderr;
+      EXPECT_NE(out.Stderr.find("sound device"), std::string::npos) << out.Stderr;
+    }
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::printf("four bases with the sound server stopped: %.0f ms\n", ms);
+    EXPECT_LT(ms, 3000);
+    if (GetParam().Speaker != Freezing::Alone) {
+      EXPECT_TRUE(runtime_.ServerRunning()) << "a sound server that hangs is no reason to end";
+    }
+  }
+  const auto thawed = Clock::now();
+  Outcome out;
+  while ((out = Speak("A", Env())).ExitCode != 0 && Clock::now() - thawed < 5s) std::this_thread::sleep_for(50ms);
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - thawed).count();
+  std::printf("speech back %.0f ms after the sound server went on\n", ms);
+  EXPECT_EQ(out.ExitCode, 0) << out.Stderr;
+  EXPECT_LT(ms, 2000);
+  EXPECT_EQ(Bursts(recorder.Stop(), 1000, 50ms).size(), 1u) << "a base asked for while it hung was heard later";
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, AHangingSoundServer,
+                         ::testing::Values(Freezing{Freezing::Warm, "WithTheSpeechServerRunning"},
+                                           Freezing{Freezing::Cold, "BeforeAnySpeechServer"},
+                                           Freezing{Freezing::Alone, "SpeakingAlone"}),
+                         [](const auto& p) { return std::string(p.param.Name); });
+
 // Runs the function as the user nobody in a child process; its exit code.
 template <typename Function>
 int AsNobody(Function function) {
@@ -417,16 +502,23 @@ TEST(Tone, WithoutAServerItSaysNoAtOnce) {
 }  // namespace
 }  // namespace playmodl_test
 
+// playmodl_playback_test [--gtest options] pulseaudio|pipewire
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  const std::optional<playmodl_test::SoundSystem> system =
+      argc == 2 ? playmodl_test::SoundSystemNamed(argv[1]) : std::nullopt;
+  if (!system) {
+    std::fprintf(stderr, "usage: %s [gtest options] pulseaudio|pipewire\n", argv[0]);
+    return 2;
+  }
   playmodl_test::TempDir root;
   playmodl_test::PulseServer server;
-  if (const std::string why = playmodl_test::StartPulseServer(root.Path(), server); !why.empty()) {
-    std::printf("skipped: no PulseAudio server could be started here: %s\n", why.c_str());
+  if (const std::string why = playmodl_test::StartSoundServer(*system, root.Path(), server); !why.empty()) {
+    std::printf("skipped: no %s server could be started here: %s\n", playmodl_test::NameOf(*system), why.c_str());
     return 77;
   }
   playmodl_test::server = &server;
   const int result = RUN_ALL_TESTS();
-  server.Process.Stop();
+  server.Stop();
   return result;
 }

@@ -159,10 +159,13 @@ Outcome Speak(int fd, const playmodl::Request& request) {
   m.D = request.Number;
   Message answer;
   if (!link::Send(fd, m)) return Outcome::Alone;
-  if (link::Receive(fd, answer, Clock::now() + StartPlaying) != link::Received::Message ||
-      answer.What != Kind::Started) {
-    return Outcome::Alone;  // it never began: the speech program does it all
+  if (link::Receive(fd, answer, Clock::now() + StartPlaying) != link::Received::Message) return Outcome::Alone;
+  if (answer.What == Kind::NoDevice && answer.A == link::SoundServerHangs) {
+    // Speaking alone would wait on the same sound server.
+    Complain("no sound device: " + answer.GetText());
+    return Outcome::Failed;
   }
+  if (answer.What != Kind::Started) return Outcome::Alone;  // it never began: the speech program does it all
   const auto end = Clock::now() + std::chrono::milliseconds(answer.A) + AnswerMargin;
   switch (link::Receive(fd, answer, end)) {
     case link::Received::Message:

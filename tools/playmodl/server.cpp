@@ -51,6 +51,9 @@ constexpr auto GiveUpAfter = 10s;
 constexpr auto CheckEvery = 1s;
 // A sound this close to its end is taken as played.
 constexpr auto CloseEnough = 300us;
+// A sound not played by its length and this much more is given up.
+constexpr auto PlayMargin = 1s;
+constexpr const char* Hangs = "the sound server does not answer";
 // The sounds kept, at most; beyond it the store starts again.
 constexpr std::size_t MostSounds = 2048;
 
@@ -103,6 +106,9 @@ class Server {
   const std::vector<std::int16_t>& SoundOf(const Request& r);
   void Ahead(int volume, int speed);
   bool Reply(int fd, Kind what, int a = 0, const std::string& text = {});
+  void NoDevice(int fd, const std::string& why = {});
+  bool Hanging() const { return out_ && out_->Current() != PulseOutput::State::Failed && !out_->Answering(); }
+  void GiveUpPlaying(const std::string& why = {});
   bool Finished() const;
 
   int lockFd_;
@@ -123,6 +129,7 @@ class Server {
   std::deque<Job> queue_;
   std::optional<Job> playing_;
   Clock::time_point checkAt_{};
+  Clock::time_point playLimit_{};
   std::map<SoundKey, std::vector<std::int16_t>> sounds_;
   std::deque<Request> ahead_;
   Clock::time_point lastUse_ = Clock::now();
@@ -193,6 +200,29 @@ bool Server::Reply(int fd, Kind what, int a, const std::string& text) {
   m.A = a;
   m.SetText(text);
   return link::Send(fd, m);
+}
+
+// Why there is no device, to a client waiting for a sound or a tone.
+void Server::NoDevice(int fd, const std::string& why) {
+  if (fd < 0) return;
+  if (Hanging()) {
+    Reply(fd, Kind::NoDevice, link::SoundServerHangs, Hangs);
+  } else if (!why.empty()) {
+    Reply(fd, Kind::NoDevice, link::NoSoundServer, why);
+  } else {
+    Reply(fd, Kind::NoDevice, link::NoSoundServer, out_ ? out_->Error() : std::string("no sound server"));
+  }
+}
+
+// The sound playing will not be heard to its end: its client hears why, and
+// what is left of it is dropped, so that a sound server answering again
+// never plays it late.
+void Server::GiveUpPlaying(const std::string& why) {
+  if (!playing_) return;
+  NoDevice(playing_->Fd, why);
+  if (out_) out_->Rest();
+  playing_.reset();
+  lastUse_ = Clock::now();
 }
 
 void Server::Accept() {
@@ -279,7 +309,7 @@ void Server::Handle(int fd, Client& client, const Message& m) {
         client.Toning = true;
         Reply(fd, Kind::Ready);
       } else {
-        Reply(fd, Kind::NoDevice, 0, out_ ? out_->Error() : std::string("no sound server"));
+        NoDevice(fd);
       }
       break;
     case Kind::Status: {
@@ -326,13 +356,13 @@ void Server::Pump() {
   while (!playing_ && !queue_.empty()) {
     const PulseOutput::State state = out_ ? out_->Current() : PulseOutput::State::Failed;
     Job job = queue_.front();
-    if (state == PulseOutput::State::Connecting) {
+    if (state == PulseOutput::State::Connecting && !Hanging()) {
       if (!job.Prepare) SoundOf(job.What);  // made while the sound server answers
       return;
     }
     queue_.pop_front();
-    if (state != PulseOutput::State::Ready) {
-      Reply(job.Fd, Kind::NoDevice, 0, out_ ? out_->Error() : std::string("no sound server"));
+    if (state != PulseOutput::State::Ready || Hanging()) {
+      NoDevice(job.Fd);
       continue;
     }
     Ahead(job.What.Volume, job.What.Speed);
@@ -353,35 +383,43 @@ void Server::Pump() {
       continue;
     }
     if (!out_->Play(sound)) {
-      Reply(job.Fd, Kind::NoDevice, 0, out_->Error());
+      NoDevice(job.Fd);
       continue;
     }
     Reply(job.Fd, Kind::Started, ms);
     ++played_;
     playing_ = job;
+    const auto now = Clock::now();
+    playLimit_ = now + std::chrono::milliseconds(ms) + PlayMargin;
     const auto until = out_->UntilPlayed();
-    checkAt_ = Clock::now() + (until ? *until : std::chrono::milliseconds(ms));
+    if (!until && Hanging()) {
+      GiveUpPlaying();
+      continue;
+    }
+    checkAt_ = now + (until ? *until : std::chrono::milliseconds(ms));
   }
 }
 
 // The sound playing: played yet, says the stream's latest timing report?
+// Given up when the sound server no longer answers, or does not play it in
+// time.
 void Server::Check() {
   if (!playing_ || Clock::now() < checkAt_) return;
   const auto until = out_ ? out_->UntilPlayed() : std::nullopt;
-  if (until && *until > CloseEnough) {
-    checkAt_ = Clock::now() + *until;
+  const auto now = Clock::now();
+  if (until && *until > CloseEnough && now + *until <= playLimit_) {
+    checkAt_ = now + *until;
     return;
   }
-  if (playing_->Fd >= 0) {
-    if (until) {
-      Reply(playing_->Fd, Kind::Done);
-    } else {
-      Reply(playing_->Fd, Kind::NoDevice, 0, out_ ? out_->Error() : std::string("no sound server"));
-    }
+  if (!until || *until > CloseEnough) {
+    GiveUpPlaying(until ? "the sound server did not play the sound in time" : "");
+    Pump();
+    return;
   }
-  if (until) out_->Rest();
+  if (playing_->Fd >= 0) Reply(playing_->Fd, Kind::Done);
+  out_->Rest();
   playing_.reset();
-  lastUse_ = Clock::now();
+  lastUse_ = now;
   Pump();
 }
 
@@ -390,6 +428,11 @@ void Server::Check() {
 void Server::WatchOutput() {
   if (!out_) return;
   out_->Acknowledge();
+  if (Hanging()) {
+    GiveUpPlaying();
+    Pump();  // everyone waiting hears why
+    return;
+  }
   const PulseOutput::State state = out_->Current();
   if (state == PulseOutput::State::Ready) {
     everReady_ = true;
@@ -406,10 +449,7 @@ void Server::WatchOutput() {
   if (!lostAt_) {
     lostAt_ = now;
     retryAt_ = now + ReconnectEvery;
-    if (playing_) {
-      if (playing_->Fd >= 0) Reply(playing_->Fd, Kind::NoDevice, 0, out_->Error());
-      playing_.reset();
-    }
+    GiveUpPlaying();
     Pump();  // everyone waiting hears why
   }
   if (now - *lostAt_ > GiveUpAfter) {
