@@ -11,6 +11,7 @@
 // on this machine; anything that goes wrong once one runs is a failure.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,11 +19,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -393,6 +396,166 @@ INSTANTIATE_TEST_SUITE_P(Servers, AHangingSoundServer,
                                            Freezing{Freezing::Cold, "BeforeAnySpeechServer"},
                                            Freezing{Freezing::Alone, "SpeakingAlone"}),
                          [](const auto& p) { return std::string(p.param.Name); });
+
+// The speech server's espeak-ng helper lost, killed in the middle of a
+// sound, or unable to fork: each sound asked for is still heard, none is
+// kept as nothing, and the server goes on answering.
+class TheHelper : public ServerLife {
+ protected:
+  // The helper itself, not a fork of it making a sound.
+  std::optional<pid_t> Helper() const {
+    const auto speechServer = runtime_.ServerPid();
+    if (!speechServer) return std::nullopt;
+    for (pid_t p : ProcessesWith("playmodl-espeak", "XDG_RUNTIME_DIR", runtime_.Path().string())) {
+      const std::string stat = ReadAll("/proc/" + std::to_string(p) + "/stat");
+      std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+      char state = 0;
+      pid_t parent = 0;
+      fields >> state >> parent;
+      if (parent == *speechServer) return p;
+    }
+    return std::nullopt;
+  }
+  static std::vector<Burst> Heard(Recorder& recorder) { return Bursts(recorder.Stop(), 1000, 50ms); }
+};
+
+TEST_F(TheHelper, LostIsStartedAgain) {
+  ASSERT_EQ(Prepare(Env()).ExitCode, 0);
+  const std::optional<pid_t> helper = Helper();
+  ASSERT_TRUE(helper);
+  TempDir dir;
+  Recorder recorder(dir.Path());
+  ASSERT_EQ(kill(*helper, SIGKILL), 0);
+  for (const std::string speed : {"/R77", "/R78"}) {  // sounds not made before
+    const Outcome out = RunProgram({PlaymodlPath(), "/V100", speed, "/S", "G"}, Env());
+    EXPECT_EQ(out.ExitCode, 0) << out.Stderr;
+    std::this_thread::sleep_for(200ms);  // heard apart
+  }
+  EXPECT_EQ(Heard(recorder).size(), 2u);
+  const auto status = runtime_.ServerStatus();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->Played, 2);
+  const std::optional<pid_t> again = Helper();
+  EXPECT_TRUE(again && *again != *helper);
+}
+
+TEST_F(TheHelper, KilledWhileItSpeaksLeavesNothingStuck) {
+  ASSERT_EQ(Prepare(Env()).ExitCode, 0);
+  const std::optional<pid_t> helper = Helper();
+  ASSERT_TRUE(helper);
+  // The fork making the next sound is killed as soon as it is there.
+  std::atomic<bool> killed{false};
+  std::thread watcher([&] {
+    const std::string children = "/proc/" + std::to_string(*helper) + "/task/" + std::to_string(*helper) + "/children";
+    const auto deadline = Clock::now() + 10s;
+    while (!killed && Clock::now() < deadline) {
+      std::istringstream found(ReadAll(children));
+      pid_t child = 0;
+      if (found >> child) killed = kill(child, SIGKILL) == 0;
+      std::this_thread::sleep_for(20us);
+    }
+  });
+  std::this_thread::sleep_for(50ms);
+  TempDir dir;
+  Recorder recorder(dir.Path());
+  const Outcome out = RunProgram({PlaymodlPath(), "/V100", "/R255", "/S", "99999"}, Env());
+  watcher.join();
+  ASSERT_TRUE(killed) << "the fork making the sound was never seen";
+  EXPECT_EQ(out.ExitCode, 0) << out.Stderr;
+  EXPECT_EQ(Heard(recorder).size(), 1u);
+  const auto status = runtime_.ServerStatus();
+  ASSERT_TRUE(status) << "the server no longer answers";
+  EXPECT_EQ(status->Played, 1) << "the server did not play it";
+  EXPECT_EQ(Prepare(Env()).ExitCode, 0);
+}
+
+TEST_F(TheHelper, AForkThatFailsIsNeverKeptAsASound) {
+  TempDir dir;
+  const fs::path flag = dir.Path() / "no-fork";
+  const std::string asan = std::getenv("ASAN_OPTIONS") != nullptr ? std::getenv("ASAN_OPTIONS") : "";
+  const EnvChanges env = Env({{"LD_PRELOAD", FORK_FAULT_PATH},
+                              {"PLAYMODL_FORK_FAILS", flag.string()},
+                              {"ASAN_OPTIONS", (asan.empty() ? "" : asan + ":") + "verify_asan_link_order=0"}});
+  ASSERT_EQ(RunProgram({PlaymodlPath(), "--prepare"}, env).ExitCode, 0);
+  Recorder recorder(dir.Path());
+  { std::ofstream(flag) << ""; }
+  Outcome out = RunProgram({PlaymodlPath(), "/V100", "/R66", "/S", "C"}, env);
+  EXPECT_EQ(out.ExitCode, 0) << out.Stderr;  // spoken by PLAYMODL itself
+  EXPECT_EQ(runtime_.ServerStatus().value_or(SpeechRuntime::Status{-1}).Played, 0);
+  fs::remove(flag);
+  std::this_thread::sleep_for(200ms);  // heard apart
+  out = RunProgram({PlaymodlPath(), "/V100", "/R66", "/S", "C"}, env);
+  EXPECT_EQ(out.ExitCode, 0) << out.Stderr;
+  EXPECT_EQ(runtime_.ServerStatus().value_or(SpeechRuntime::Status{-1}).Played, 1);
+  const std::vector<Burst> heard = Heard(recorder);
+  ASSERT_EQ(heard.size(), 2u) << "a sound was not heard";
+  EXPECT_NEAR(static_cast<double>(heard[0].End - heard[0].Begin), static_cast<double>(heard[1].End - heard[1].Begin),
+              Rate / 100.0);
+}
+
+// A server stopped for good (here by SIGSTOP, its stamp made old) is
+// replaced by the next PLAYMODL, which meanwhile speaks by itself.
+TEST_F(ServerLife, AServerThatNoLongerAnswersIsReplaced) {
+  ASSERT_EQ(Prepare(Env()).ExitCode, 0);
+  const std::optional<pid_t> stuck = runtime_.ServerPid();
+  ASSERT_TRUE(stuck);
+  ASSERT_EQ(kill(*stuck, SIGSTOP), 0);
+  const timespec old[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (runtime_.Folder() / "speech.lock").c_str(), old, 0), 0);
+  const Outcome alone = Speak("A", Env());
+  EXPECT_EQ(alone.ExitCode, 0) << alone.Stderr;
+  std::optional<pid_t> now;
+  const auto deadline = Clock::now() + 5s;
+  while ((!(now = runtime_.ServerPid()) || *now == *stuck) && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(now && *now != *stuck) << "the stopped server was not replaced";
+  const Outcome served = Speak("A", Env());
+  EXPECT_EQ(served.ExitCode, 0) << served.Stderr;
+  const auto status = runtime_.ServerStatus();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->Played, 1);
+}
+
+// More connections held than the server has descriptors for: it waits for
+// one to close without spinning, and serves again once they have.
+TEST_F(ServerLife, OutOfDescriptorsItRests) {
+  ASSERT_EQ(Prepare(Env()).ExitCode, 0);
+  const std::optional<pid_t> pid = runtime_.ServerPid();
+  ASSERT_TRUE(pid);
+  const auto open = static_cast<rlim_t>(std::distance(fs::directory_iterator("/proc/" + std::to_string(*pid) + "/fd"),
+                                                      fs::directory_iterator{}));
+  rlimit before{};
+  ASSERT_EQ(prlimit(*pid, RLIMIT_NOFILE, nullptr, &before), 0);
+  rlimit few = before;
+  few.rlim_cur = open + 4;
+  ASSERT_EQ(prlimit(*pid, RLIMIT_NOFILE, &few, nullptr), 0);
+  std::vector<int> held;
+  for (int i = 0; i < 20; ++i) held.push_back(link::Connect(runtime_.Socket().string()));
+  auto cpu = [&] {
+    const std::string stat = ReadAll("/proc/" + std::to_string(*pid) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string skip;
+    for (int i = 0; i < 11; ++i) fields >> skip;  // state ... cmajflt
+    long user = 0, system = 0;
+    fields >> user >> system;
+    return user + system;
+  };
+  std::this_thread::sleep_for(200ms);
+  const long start = cpu();
+  std::this_thread::sleep_for(1s);
+  const long ticks = cpu() - start;
+  std::printf("out of descriptors: %ld of %ld clock ticks in 1 s\n", ticks, sysconf(_SC_CLK_TCK));
+  EXPECT_LT(ticks, sysconf(_SC_CLK_TCK) / 10) << "the server spins";
+  for (int fd : held) {
+    if (fd >= 0) close(fd);
+  }
+  ASSERT_EQ(prlimit(*pid, RLIMIT_NOFILE, &before, nullptr), 0);
+  std::this_thread::sleep_for(300ms);
+  const Outcome out = Speak("A", Env());
+  EXPECT_EQ(out.ExitCode, 0) << out.Stderr;
+  const auto status = runtime_.ServerStatus();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->Played, 1);
+}
 
 // Runs the function as the user nobody in a child process; its exit code.
 template <typename Function>

@@ -4,6 +4,7 @@
 #include "server.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -47,6 +49,8 @@ constexpr auto DefaultIdle = 600s;
 // for good after the last.
 constexpr auto ReconnectEvery = 500ms;
 constexpr auto GiveUpAfter = 10s;
+// How long the listener rests when there is no descriptor for a connection.
+constexpr auto AcceptPause = 100ms;
 // How often the server checks that its socket is still its own.
 constexpr auto CheckEvery = 1s;
 // A sound this close to its end is taken as played.
@@ -54,8 +58,9 @@ constexpr auto CloseEnough = 300us;
 // A sound not played by its length and this much more is given up.
 constexpr auto PlayMargin = 1s;
 constexpr const char* Hangs = "the sound server does not answer";
-// The sounds kept, at most; beyond it the store starts again.
-constexpr std::size_t MostSounds = 2048;
+// The bytes of sound kept, at most (some 600 bases, or 200 positions);
+// beyond it the store starts again and gives its memory back.
+constexpr std::size_t MostSoundBytes = 16 << 20;
 
 std::chrono::seconds IdleLimit() {
   const char* text = std::getenv("PLAYMODL_IDLE_SECONDS");
@@ -103,7 +108,7 @@ class Server {
   void Check();
   void Retire();
   void WatchOutput();
-  const std::vector<std::int16_t>& SoundOf(const Request& r);
+  const std::vector<std::int16_t>* SoundOf(const Request& r);
   void Ahead(int volume, int speed);
   bool Reply(int fd, Kind what, int a = 0, const std::string& text = {});
   void NoDevice(int fd, const std::string& why = {});
@@ -130,7 +135,9 @@ class Server {
   std::optional<Job> playing_;
   Clock::time_point checkAt_{};
   Clock::time_point playLimit_{};
+  Clock::time_point acceptAt_{};  // out of descriptors: the listener waits until then
   std::map<SoundKey, std::vector<std::int16_t>> sounds_;
+  std::size_t soundBytes_ = 0;
   std::deque<Request> ahead_;
   Clock::time_point lastUse_ = Clock::now();
   Clock::time_point nextSelfCheck_ = Clock::now() + CheckEvery;
@@ -228,6 +235,12 @@ void Server::GiveUpPlaying(const std::string& why) {
 void Server::Accept() {
   for (;;) {
     const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)) {
+      // The listener stays readable while there is no descriptor to take
+      // the connection: looked at again in a while, not at once.
+      acceptAt_ = Clock::now() + AcceptPause;
+      return;
+    }
     if (fd < 0) return;
     if (!link::PeerOfSameUser(fd)) {
       close(fd);  // another user's process: not a word
@@ -330,17 +343,26 @@ void Server::Handle(int fd, Client& client, const Message& m) {
   }
 }
 
-const std::vector<std::int16_t>& Server::SoundOf(const Request& r) {
+// Nothing when it could not be made; then it is made anew when next asked.
+const std::vector<std::int16_t>* Server::SoundOf(const Request& r) {
   SoundKey key{KeyText(r), r.Speed, r.Volume};
   auto it = sounds_.find(key);
-  if (it != sounds_.end()) return it->second;
-  if (sounds_.size() >= MostSounds) sounds_.clear();
-  std::vector<std::int16_t> samples = speaker_->Speak(r.Character, EspeakRate(r.Speed), r.Number).value_or(std::vector<std::int16_t>{});
-  const SampleRange range = AudibleRange(samples, rate_);
-  std::vector<std::int16_t> sound(samples.begin() + static_cast<std::ptrdiff_t>(range.Begin),
-                                  samples.begin() + static_cast<std::ptrdiff_t>(range.End));
+  if (it != sounds_.end()) return &it->second;
+  std::optional<std::vector<std::int16_t>> samples = speaker_->Speak(r.Character, EspeakRate(r.Speed), r.Number);
+  if (!samples) return nullptr;
+  const SampleRange range = AudibleRange(*samples, rate_);
+  std::vector<std::int16_t> sound(samples->begin() + static_cast<std::ptrdiff_t>(range.Begin),
+                                  samples->begin() + static_cast<std::ptrdiff_t>(range.End));
+  samples.reset();
   ApplyGain(sound, VolumeGain(r.Volume));
-  return sounds_.emplace(std::move(key), std::move(sound)).first->second;
+  const std::size_t bytes = sound.size() * sizeof(std::int16_t);
+  if (soundBytes_ + bytes > MostSoundBytes) {
+    sounds_.clear();
+    soundBytes_ = 0;
+    malloc_trim(0);  // the freed sounds are scattered through the heap
+  }
+  soundBytes_ += bytes;
+  return &sounds_.emplace(std::move(key), std::move(sound)).first->second;
 }
 
 // The four bases at a volume and speed just asked for, made when there is
@@ -375,7 +397,12 @@ void Server::Pump() {
       Reply(job.Fd, Kind::Ready);
       continue;
     }
-    const std::vector<std::int16_t>& sound = SoundOf(job.What);
+    const std::vector<std::int16_t>* made = SoundOf(job.What);
+    if (made == nullptr) {
+      Reply(job.Fd, Kind::NoDevice, link::NotMade, "the sound could not be made");
+      continue;
+    }
+    const std::vector<std::int16_t>& sound = *made;
     const auto ms = static_cast<int>(sound.size() * 1000 / static_cast<std::size_t>(rate_));
     if (sound.empty()) {
       Reply(job.Fd, Kind::Started, 0);
@@ -484,8 +511,8 @@ int Server::Run() {
   build_ = BuildOf("/proc/self/exe");
   if (signals_ < 0 || !Listen()) return 1;
 
-  speaker_ = std::make_unique<SpeechMaker>();  // before any thread starts
-  StartOutput(ExpectedSampleRate);             // connects while espeak-ng starts
+  speaker_ = std::make_unique<SpeechMaker>();  // starts while the sound server connects
+  StartOutput(ExpectedSampleRate);
   if (!speaker_->Error().empty()) return 1;
   if (speaker_->SampleRate() != ExpectedSampleRate) {
     rate_ = speaker_->SampleRate();
@@ -497,11 +524,12 @@ int Server::Run() {
     fds.clear();
     fds.push_back({signals_, POLLIN, 0});
     fds.push_back({out_ ? out_->WakeFd() : -1, POLLIN, 0});
-    fds.push_back({listener_, POLLIN, 0});
+    const auto now = Clock::now();
+    fds.push_back({now < acceptAt_ ? -1 : listener_, POLLIN, 0});
     for (const auto& [fd, client] : clients_) fds.push_back({fd, POLLIN, 0});
 
-    const auto now = Clock::now();
     Clock::time_point wake = now + CheckEvery;
+    if (now < acceptAt_) wake = std::min(wake, acceptAt_);
     if (playing_) wake = std::min(wake, checkAt_);
     if (lostAt_) wake = std::min(wake, retryAt_);
     if (clients_.empty() && queue_.empty() && !playing_) wake = std::min(wake, lastUse_ + (stop_ ? 101ms : idle_));
@@ -517,7 +545,7 @@ int Server::Run() {
       if (read(signals_, &info, sizeof(info)) > 0) break;
     }
     if (fds[1].revents & POLLIN) WatchOutput();
-    if (listener_ >= 0 && (fds[2].revents & POLLIN)) Accept();
+    if (listener_ >= 0 && fds[2].fd >= 0 && (fds[2].revents & POLLIN)) Accept();
     for (std::size_t i = 3; i < fds.size(); ++i) {
       if (fds[i].revents != 0) Read(fds[i].fd);
     }
@@ -534,6 +562,7 @@ int Server::Run() {
     if (clients_.empty() && queue_.empty() && !playing_ && after - lastUse_ >= idle_) break;
     if (!retired_ && after >= nextSelfCheck_) {
       nextSelfCheck_ = after + CheckEvery;
+      futimens(lockFd_, nullptr);  // alive: see link::StuckAfter
       struct stat st {};
       if (stat(socketPath_.c_str(), &st) != 0 || st.st_ino != socketInode_ || st.st_dev != socketDevice_) {
         // Taken away (its folder removed, say): no one can reach this server.

@@ -1,6 +1,7 @@
 // playmodl-speech: PLAYMODL's speech program, which PLAYMODL runs in its place.
 //   playmodl-speech /V<volume> /R<speed> /S <character>   speaks by itself
 //   playmodl-speech --serve                               the speech server
+//   playmodl-speech --make-speech                         the server's espeak-ng helper
 // Speaking by itself it plays through PulseAudio's own API, the whole sound
 // in one write, and ends when the stream's timing says the last sample has
 // been played; with no PulseAudio, through pcaudiolib (ALSA). With
@@ -28,6 +29,7 @@
 #include "sound.h"
 #include "speech.h"
 #include "switches.h"
+#include "synth.h"
 
 namespace {
 
@@ -94,6 +96,7 @@ int main(int argc, char** argv) {
   using namespace playmodl;
   const std::vector<std::string_view> words(argv + 1, argv + argc);
   if (words.size() == 1 && words[0] == "--serve") return Serve(LockFd);
+  if (words.size() == 1 && words[0] == SpeechMaker::HelperSwitch) MakeSpeech(SpeechMaker::HelperFd);
   const ParsedSwitches parsed = ParseSwitches(words);
   if (!parsed.Parsed) {
     Complain(parsed.Error + " (usage: PLAYMODL /V<1-100> /R<1-255> /S <character>)");
