@@ -269,6 +269,19 @@ TEST_F(ServerLife, StaysWhileAClientIsConnected) {
   EXPECT_TRUE(runtime_.WaitServerGone(10s));
 }
 
+// One that connects and never greets is not a client: it is let go after
+// a few seconds, and the idle limit counts again.
+TEST_F(ServerLife, ASilentConnectionDoesNotHoldIt) {
+  const Outcome out = Prepare(Env({{"PLAYMODL_IDLE_SECONDS", "1"}}));
+  ASSERT_EQ(out.ExitCode, 0) << out.Stderr;
+  const int silent = link::Connect(runtime_.Socket().string());
+  ASSERT_GE(silent, 0);
+  EXPECT_TRUE(runtime_.WaitServerGone(10s)) << "held by a connection that never greeted";
+  char byte = 0;
+  EXPECT_EQ(recv(silent, &byte, 1, MSG_DONTWAIT), 0) << "the connection was not closed";
+  close(silent);
+}
+
 TEST_F(ServerLife, EndsOnSigterm) {
   ASSERT_EQ(Prepare(Env()).ExitCode, 0);
   const std::optional<pid_t> pid = runtime_.ServerPid();

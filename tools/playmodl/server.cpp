@@ -49,6 +49,9 @@ constexpr auto DefaultIdle = 600s;
 // for good after the last.
 constexpr auto ReconnectEvery = 500ms;
 constexpr auto GiveUpAfter = 10s;
+// A connection that has not greeted by then is closed: it holds the server
+// past its idle limit else.
+constexpr auto GreetLimit = 5s;
 // How long the listener rests when there is no descriptor for a connection.
 constexpr auto AcceptPause = 100ms;
 // How often the server checks that its socket is still its own.
@@ -78,6 +81,7 @@ struct Job {
 };
 
 struct Client {
+  Clock::time_point Since = Clock::now();
   bool Greeted = false;
   bool Speech = false;  // a PLAYMODL (else the editor's tone)
   bool Toning = false;
@@ -103,6 +107,7 @@ class Server {
   void Accept();
   void Read(int fd);
   void Drop(int fd);
+  void DropSilent();
   void Handle(int fd, Client& client, const Message& m);
   void Pump();
   void Check();
@@ -261,6 +266,15 @@ void Server::Drop(int fd) {
   std::erase_if(queue_, [fd](const Job& j) { return j.Fd == fd; });
   if (playing_ && playing_->Fd == fd) playing_->Fd = -1;  // it plays on, for no one
   lastUse_ = Clock::now();
+}
+
+void Server::DropSilent() {
+  const auto now = Clock::now();
+  std::vector<int> silent;
+  for (const auto& [fd, client] : clients_) {
+    if (!client.Greeted && now - client.Since >= GreetLimit) silent.push_back(fd);
+  }
+  for (int fd : silent) Drop(fd);
 }
 
 void Server::Read(int fd) {
@@ -527,9 +541,14 @@ int Server::Run() {
     const auto now = Clock::now();
     fds.push_back({now < acceptAt_ ? -1 : listener_, POLLIN, 0});
     for (const auto& [fd, client] : clients_) fds.push_back({fd, POLLIN, 0});
+    Clock::time_point greetBy = Clock::time_point::max();
+    for (const auto& [fd, client] : clients_) {
+      if (!client.Greeted) greetBy = std::min(greetBy, client.Since + GreetLimit);
+    }
 
     Clock::time_point wake = now + CheckEvery;
     if (now < acceptAt_) wake = std::min(wake, acceptAt_);
+    wake = std::min(wake, greetBy);
     if (playing_) wake = std::min(wake, checkAt_);
     if (lostAt_) wake = std::min(wake, retryAt_);
     if (clients_.empty() && queue_.empty() && !playing_) wake = std::min(wake, lastUse_ + (stop_ ? 101ms : idle_));
@@ -550,6 +569,7 @@ int Server::Run() {
       if (fds[i].revents != 0) Read(fds[i].fd);
     }
     if (lostAt_) WatchOutput();
+    if (Clock::now() >= greetBy) DropSilent();
     Pump();
     Check();
     if (spare && !ahead_.empty() && queue_.empty()) {
