@@ -451,8 +451,7 @@ std::string StartSoundServer(SoundSystem system, const std::filesystem::path& ro
     s.Stop();
     return why;
   }
-  s.ClientEnv = common;
-  s.ClientEnv.emplace_back("PULSE_SERVER", "unix:" + s.Socket.string());
+  s.ClientEnv = With(common, "PULSE_SERVER", "unix:" + s.Socket.string());
   // Up once the sink is the default: with PipeWire, wireplumber has set it
   // up and will link streams to it.
   const auto deadline = std::chrono::steady_clock::now() + 10s;

@@ -651,13 +651,16 @@ TEST_F(ServerLife, TheToneReachesTheSink) {
   EXPECT_LE(longestStartMs, 20) << "the tone kept its caller waiting";
   const std::vector<Burst> bursts = Bursts(recording, 1000, 50ms);
   ASSERT_EQ(bursts.size(), 3u);
+  // PipeWire starts and stops a stream on its graph's cycles (64 samples,
+  // 2.9 ms, here): the tone may lose two of them at its start.
+  const double shortest = server->System == SoundSystem::PipeWire ? 12 : 18;
   for (const Burst& b : bursts) {
     const double ms = 1000.0 * static_cast<double>(b.End - b.Begin) / Rate;
     int crossings = 0;
     for (std::size_t i = b.Begin + 1; i < b.End; ++i) crossings += (recording[i - 1] < 0) != (recording[i] < 0);
     const double hz = crossings / 2.0 / (ms / 1000.0);
     std::printf("tone: %.1f ms, %.0f Hz\n", ms, hz);
-    EXPECT_GT(ms, 18);
+    EXPECT_GT(ms, shortest);
     EXPECT_LT(ms, 40);
     EXPECT_NEAR(hz, 500, 40);
   }

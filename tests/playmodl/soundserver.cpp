@@ -29,7 +29,9 @@ int main(int argc, char** argv) {
     return 77;
   }
   for (const auto& [name, value] : server.ClientEnv) {
-    if (name == "PULSE_SERVER" || name == "PULSE_CLIENTCONFIG") std::printf("%s=%s\n", name.c_str(), value->c_str());
+    if (value && (name == "PULSE_SERVER" || name == "PULSE_CLIENTCONFIG")) {
+      std::printf("%s=%s\n", name.c_str(), value->c_str());
+    }
   }
   std::printf("SINK=%s\nready\n", PulseServer::Sink);
   std::fflush(stdout);

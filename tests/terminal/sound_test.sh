@@ -77,8 +77,12 @@ tt_check "each as long as a spoken letter" eval 'awk "\$2 < 80 || \$2 > 700 {bad
 "$NUCLEOPAD_BUILD/tests/terminal/soundbursts" "$root/ticks.raw" "$rate" 50 >"$root/tick-bursts"
 cat "$root/tick-bursts"
 tt_check "one tone per tick" eval '[ "$(wc -l <"$root/tick-bursts")" = 2 ]'
+# PipeWire starts and stops a stream on its graph's cycles (2.9 ms here): a
+# tone may lose two of them at its start.
+shortest=18
+[ "$system" = pipewire ] && shortest=12
 tt_check "each about 25 ms of 500 Hz" \
-  eval 'awk "\$2 < 18 || \$2 > 40 || \$3 < 450 || \$3 > 550 {bad = 1} END {exit bad}" "$root/tick-bursts"'
+  eval 'awk -v shortest=$shortest "\$2 < shortest || \$2 > 40 || \$3 < 450 || \$3 > 550 {bad = 1} END {exit bad}" "$root/tick-bursts"'
 
 # A saved sequence read back in groups of one: each group its position and
 # its base, run together, then the pause between groups.

@@ -7,8 +7,8 @@
 // speech server (starting one when there is none) and ends when the server
 // says the last sample has been played. When no server answers within 50 ms,
 // or none can be used, it becomes the speech program beside it, which speaks
-// by itself; a server that has stopped answering for good is replaced. With PLAYMODL_WAV naming a file the sound goes there, and no
-// server is used.
+// by itself; a server that has stopped answering for good is replaced. With
+// PLAYMODL_WAV naming a file the sound goes there, and no server is used.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
