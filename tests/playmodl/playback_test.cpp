@@ -214,6 +214,14 @@ class ServerLife : public ::testing::Test {
     return env;
   }
   Outcome Prepare(const EnvChanges& env) { return RunProgram({PlaymodlPath(), "--prepare"}, env); }
+  // A spoken through the speech server, which has then played this many.
+  void ExpectServed(int played) {
+    const Outcome out = Speak("A", Env());
+    EXPECT_EQ(out.ExitCode, 0) << out.Stderr;
+    const auto status = runtime_.ServerStatus();
+    ASSERT_TRUE(status) << "no speech server answers";
+    EXPECT_EQ(status->Played, played);
+  }
   int Servers() const {
     return static_cast<int>(ProcessesWith("playmodl-speech", "XDG_RUNTIME_DIR", runtime_.Path().string()).size());
   }
@@ -521,11 +529,7 @@ TEST_F(ServerLife, AServerThatNoLongerAnswersIsReplaced) {
   const auto deadline = Clock::now() + 5s;
   while ((!(now = runtime_.ServerPid()) || *now == *stuck) && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
   ASSERT_TRUE(now && *now != *stuck) << "the stopped server was not replaced";
-  const Outcome served = Speak("A", Env());
-  EXPECT_EQ(served.ExitCode, 0) << served.Stderr;
-  const auto status = runtime_.ServerStatus();
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->Played, 1);
+  ExpectServed(1);
 }
 
 // More connections held than the server has descriptors for: it waits for
@@ -563,11 +567,7 @@ TEST_F(ServerLife, OutOfDescriptorsItRests) {
   }
   ASSERT_EQ(prlimit(*pid, RLIMIT_NOFILE, &before, nullptr), 0);
   std::this_thread::sleep_for(300ms);
-  const Outcome out = Speak("A", Env());
-  EXPECT_EQ(out.ExitCode, 0) << out.Stderr;
-  const auto status = runtime_.ServerStatus();
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->Played, 1);
+  ExpectServed(1);
 }
 
 // Runs the function as the user nobody in a child process; its exit code.
