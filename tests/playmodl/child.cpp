@@ -63,8 +63,16 @@ pid_t Spawn(const std::vector<std::string>& argv, const EnvChanges& env, const s
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   // Its own process group, so that a terminal's signals meant for the tests
-  // do not reach it and stopping it reaches anything it started.
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  // do not reach it and stopping it reaches anything it started; its mask
+  // and signals as a fresh process has them, whatever the caller blocks.
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int s : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaddset(&defaults, s);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   posix_spawnattr_setpgroup(&attr, 0);
   pid_t pid = -1;
   if (posix_spawnp(&pid, argp[0], &actions, &attr, argp.data(), envp.data()) != 0) pid = -1;
