@@ -1,9 +1,11 @@
-// The editor speaking typed bases through the real PLAYMODL into a PulseAudio
+// The editor speaking typed bases through the real PLAYMODL into a sound
 // server of its own (a null sink, recorded from its monitor), on a pty: per
 // key at the default options, how long until PLAYMODL runs, until it hands
 // its first samples to the sound device, until they are heard at the sink,
 // and how long the editor is blocked, against the length of the sound.
-//   editor_speech_bench [rounds]        (rounds of A, C, G, T; default 5)
+//   editor_speech_bench [rounds] [pulseaudio|pipewire]
+//       rounds of A, C, G, T (5 by default), through a sound server of that
+//       kind (PulseAudio unless named)
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -52,9 +54,15 @@ std::vector<std::map<std::string, Clock::time_point>> ReadNotes(const std::strin
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+  const auto system = argc > 2 ? pt::SoundSystemNamed(argv[2]) : pt::SoundSystem::PulseAudio;
+  if (!system) {
+    std::fprintf(stderr, "usage: editor_speech_bench [rounds] [pulseaudio|pipewire]\n");
+    return 2;
+  }
   pt::TempDir dir;
   pt::PulseServer server;
-  if (std::string why = pt::StartPulseServer(dir.Path(), server); !why.empty()) {
+  std::printf("through %s\n", pt::NameOf(*system));
+  if (std::string why = pt::StartSoundServer(*system, dir.Path(), server); !why.empty()) {
     std::fprintf(stderr, "no sound server: %s\n", why.c_str());
     return 1;
   }
@@ -87,6 +95,8 @@ int main(int argc, char** argv) {
   editor.Wait();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   auto runs = ReadNotes(notes);
+  // The PLAYMODL --prepare the editor runs as it starts is no key's.
+  std::erase_if(runs, [&](auto& run) { return run["start"] < keys[0]; });
   auto bursts = recorder.Bursts();
   if (runs.size() != keys.size() || bursts.size() != keys.size()) {
     std::fprintf(stderr, "expected %zu runs and sounds, got %zu and %zu\n", keys.size(), runs.size(), bursts.size());
@@ -97,7 +107,8 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < keys.size(); ++i) {
     char base = "ACGT"[i % 4];
     started[base].push_back(bench::Millis(runs[i]["start"] - keys[i]));
-    written[base].push_back(bench::Millis(runs[i]["write"] - keys[i]));
+    // Through the speech server PLAYMODL writes no samples itself.
+    if (runs[i].contains("write")) written[base].push_back(bench::Millis(runs[i]["write"] - keys[i]));
     heard[base].push_back(bench::Millis(bursts[i].first - keys[i]));
     blocked[base].push_back(bench::Millis(done[i] - keys[i]));
     sound[base].push_back(bursts[i].second);
@@ -106,8 +117,8 @@ int main(int argc, char** argv) {
   std::printf("medians over %d rounds, ms from the key:\n", rounds);
   std::printf("base  PLAYMODL runs  first samples written  heard at the sink  editor blocked  sound  blocked beyond the sound\n");
   for (char base : std::string("ACGT"))
-    std::printf("%c     %13.1f  %21.1f  %17.1f  %14.1f  %5.1f  %24.1f\n", base, Median(started[base]),
-                Median(written[base]), Median(heard[base]), Median(blocked[base]), Median(sound[base]),
-                Median(over[base]));
+    std::printf("%c     %13.1f  %21s  %17.1f  %14.1f  %5.1f  %24.1f\n", base, Median(started[base]),
+                written[base].empty() ? "-" : std::to_string(Median(written[base])).substr(0, 5).c_str(),
+                Median(heard[base]), Median(blocked[base]), Median(sound[base]), Median(over[base]));
   return 0;
 }

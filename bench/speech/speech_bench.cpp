@@ -234,6 +234,6 @@ int main(int argc, char** argv) {
   }
   std::printf("loading the voice: by its file %s ms, by the name \"en\" %s ms\n", Cell(Summary(byFile)).c_str(),
               Cell(Summary(byName)).c_str());
-  server.Process.Stop();
+  server.Stop();
   return 0;
 }

@@ -8,9 +8,9 @@
 // and the first base after `PLAYMODL --prepare` against a server that has
 // only just been started.
 //
-//   warm_bench [runs] [sink]    runs of each (5 by default); with a sink name,
-//                               the sound server already set in PULSE_SERVER
-//                               (a PipeWire one, say) is used as it is
+//   warm_bench [runs] [pulseaudio|pipewire]
+//       runs of each (5 by default), through a sound server of the
+//       benchmark's own of that kind (PulseAudio unless named)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -104,19 +104,20 @@ bool Measure(Recorder& recorder, const std::vector<std::string>& argv, const pt:
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  const std::string sinkName = argc > 2 ? argv[2] : pt::PulseServer::Sink;
+  const auto system = argc > 2 ? pt::SoundSystemNamed(argv[2]) : pt::SoundSystem::PulseAudio;
+  if (!system) {
+    std::fprintf(stderr, "usage: warm_bench [runs] [pulseaudio|pipewire]\n");
+    return 2;
+  }
+  const std::string sinkName = pt::PulseServer::Sink;
   pt::TempDir dir;
   pt::PulseServer own;
-  pt::EnvChanges env;
-  if (argc > 2) {
-    env = {{"PLAYMODL_WAV", std::nullopt}};
-  } else {
-    if (std::string why = pt::StartPulseServer(dir.Path(), own); !why.empty()) {
-      std::fprintf(stderr, "no sound server: %s\n", why.c_str());
-      return 1;
-    }
-    env = own.ClientEnv;
+  if (std::string why = pt::StartSoundServer(*system, dir.Path(), own); !why.empty()) {
+    std::fprintf(stderr, "no sound server: %s\n", why.c_str());
+    return 1;
   }
+  const pt::EnvChanges env = own.ClientEnv;
+  std::printf("through %s\n", pt::NameOf(*system));
   pt::SpeechRuntime runtime;
   pt::SpeechRuntime unusable;  // a folder anyone may enter: PLAYMODL speaks by itself
   fs::create_directories(unusable.Folder());

@@ -34,11 +34,16 @@ enum class Kind : std::uint8_t {
   Started,    // the sound is playing; A its length in ms
   Done,       // its last sample has been played
   Ready,      // after Prepare or Tone
-  NoDevice,   // Text why
+  NoDevice,   // A a DeviceFault, Text why
   Status,     // asked: answered with A the sounds played, B the connections refused
 };
 
 enum Role : std::int32_t { SpeechClient = 0, ToneClient = 1 };
+// Why a request was not played: no device to be had (a PLAYMODL may find
+// one itself, through ALSA), a sound server that is there but does not
+// answer (it would hang the PLAYMODL too), or a sound the server could not
+// make (a PLAYMODL makes it itself).
+enum DeviceFault : std::int32_t { NoSoundServer = 0, SoundServerHangs = 1, NotMade = 2 };
 
 struct Message {
   std::uint32_t Seal = Magic;
@@ -55,6 +60,11 @@ struct Message {
 };
 
 using Clock = std::chrono::steady_clock;
+
+// The server stamps its lock file (its time of change) every second while
+// it runs; one that does not greet and whose stamp is older than this has
+// stopped for good, and the next PLAYMODL replaces it.
+inline constexpr std::chrono::seconds StuckAfter{10};
 
 // The private folder, made when missing: $XDG_RUNTIME_DIR/nucleopad, or
 // /tmp/nucleopad-<uid> where XDG_RUNTIME_DIR is not set. Nothing when it is

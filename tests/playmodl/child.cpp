@@ -63,8 +63,16 @@ pid_t Spawn(const std::vector<std::string>& argv, const EnvChanges& env, const s
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   // Its own process group, so that a terminal's signals meant for the tests
-  // do not reach it and stopping it reaches anything it started.
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  // do not reach it and stopping it reaches anything it started; its mask
+  // and signals as a fresh process has them, whatever the caller blocks.
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int s : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaddset(&defaults, s);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   posix_spawnattr_setpgroup(&attr, 0);
   pid_t pid = -1;
   if (posix_spawnp(&pid, argp[0], &actions, &attr, argp.data(), envp.data()) != 0) pid = -1;
@@ -239,6 +247,25 @@ std::string ReadProcFile(const std::string& path) {
 }
 }  // namespace
 
+long Wakeups(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (dir == nullptr) return -1;
+  long sum = 0;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::istringstream status(ReadProcFile(tasks + "/" + entry->d_name + "/status"));
+    for (std::string line; std::getline(status, line);) {
+      const auto colon = line.find(':');
+      if (line.find("ctxt_switches") != std::string::npos && colon != std::string::npos) {
+        sum += std::stol(line.substr(colon + 1));
+      }
+    }
+  }
+  closedir(dir);
+  return sum;
+}
+
 std::vector<pid_t> ProcessesWith(const std::string& name, const std::string& variable, const std::string& value) {
   std::vector<pid_t> out;
   DIR* proc = opendir("/proc");
@@ -289,17 +316,127 @@ std::optional<Wav> ReadWav(const std::filesystem::path& file) {
   return wav;
 }
 
-// No session bus, no user configuration, no cookie in the real home, no
-// autospawn, and an idle limit so that a server left behind by a crashed
-// caller ends by itself. The null sink's rewinds make it run slower than real
-// time on some machines; nothing here needs them.
-std::string StartPulseServer(const std::filesystem::path& root, PulseServer& s) {
-  namespace fs = std::filesystem;
-  using namespace std::chrono_literals;
+const char* NameOf(SoundSystem system) { return system == SoundSystem::PipeWire ? "pipewire" : "pulseaudio"; }
+
+std::optional<SoundSystem> SoundSystemNamed(const std::string& name) {
+  if (name == "pulseaudio") return SoundSystem::PulseAudio;
+  if (name == "pipewire") return SoundSystem::PipeWire;
+  return std::nullopt;
+}
+
+void Background::Signal(int signal) const {
+  if (pid_ > 0) kill(-pid_, signal);
+}
+
+void PulseServer::Stop() {
+  Thaw();  // a stopped process would sit on SIGTERM until killed
+  for (auto p = Processes.rbegin(); p != Processes.rend(); ++p) p->Stop();
+  Processes.clear();
+}
+
+void PulseServer::Freeze() {
+  for (const Background& p : Processes) p.Signal(SIGSTOP);
+}
+
+void PulseServer::Thaw() {
+  for (const Background& p : Processes) p.Signal(SIGCONT);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Waits for the path to appear while the process runs; empty when it did.
+std::string AwaitPath(const fs::path& path, Background& process, const char* name, const fs::path& log) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!fs::exists(path)) {
+    if (!process.Running()) return std::string(name) + " ended at once:\n" + ReadAll(log);
+    if (std::chrono::steady_clock::now() > deadline) return std::string(name) + " never made " + path.string() + ":\n" + ReadAll(log);
+    std::this_thread::sleep_for(10ms);
+  }
+  return {};
+}
+
+std::string StartPulseAudio(const EnvChanges& common, PulseServer& s) {
+  s.Processes.emplace_back(
+      std::vector<std::string>{"pulseaudio", "-n", "--daemonize=no", "--use-pid-file=no", "--exit-idle-time=30",
+                               "--log-target=stderr", "--log-level=notice",
+                               "--load=module-native-protocol-unix auth-anonymous=1 socket=" + s.Socket.string(),
+                               "--load=module-null-sink norewinds=1 format=s16le channels=1 rate=" +
+                                   std::to_string(PulseServer::Rate) + " sink_name=" + PulseServer::Sink,
+                               "--load=module-suspend-on-idle timeout=1"},
+      common, fs::path(), s.Log);
+  if (!s.Processes.back().Started()) return "pulseaudio cannot be started (is it installed?)";
+  return AwaitPath(s.Socket, s.Processes.back(), "pulseaudio", s.Log);
+}
+
+// PipeWire as a desktop runs it, with its defaults, but in a D-Bus session of
+// its own and with no device but the null sink: the graph at the sink's rate,
+// wireplumber's device monitors off (a real sound card is never touched), and
+// pipewire-pulse on the test's socket.
+std::string StartPipeWire(const fs::path& root, EnvChanges env, PulseServer& s) {
+  const fs::path config = root / "config";
+  fs::create_directories(config / "pipewire" / "pipewire.conf.d");
+  fs::create_directories(config / "pipewire" / "pipewire-pulse.conf.d");
+  fs::create_directories(config / "wireplumber" / "main.lua.d");
+  fs::create_directories(config / "wireplumber" / "bluetooth.lua.d");
+  const std::string rate = std::to_string(PulseServer::Rate);
+  std::ofstream(config / "pipewire" / "pipewire.conf.d" / "50-test.conf")
+      << "context.properties = { default.clock.rate = " << rate << " default.clock.allowed-rates = [ " << rate
+      << " ] }\n"
+      << "context.objects = [ { factory = adapter args = { factory.name = support.null-audio-sink node.name = \""
+      << PulseServer::Sink << "\" media.class = Audio/Sink audio.format = S16LE audio.rate = " << rate
+      << " audio.channels = 1 audio.position = [ MONO ] object.linger = true } } ]\n";
+  std::ofstream(config / "pipewire" / "pipewire-pulse.conf.d" / "50-test.conf")
+      << "pulse.properties = { server.address = [ \"unix:" << s.Socket.string() << "\" ] }\n";
+  std::ofstream(config / "wireplumber" / "main.lua.d" / "51-test.lua")
+      << "alsa_monitor.enabled = false\nv4l2_monitor.enabled = false\nlibcamera_monitor.enabled = false\n";
+  std::ofstream(config / "wireplumber" / "bluetooth.lua.d" / "51-test.lua") << "bluez_monitor.enabled = false\n";
+
+  const fs::path bus = root / "bus";
+  env = With(env, "DBUS_SESSION_BUS_ADDRESS", "unix:path=" + bus.string());
+  env = With(env, "XDG_CONFIG_HOME", config.string());
+  env = With(env, "PIPEWIRE_RUNTIME_DIR", (root / "runtime").string());
+  env = With(env, "PIPEWIRE_REMOTE", std::nullopt);
+  env = With(env, "PIPEWIRE_LATENCY", std::nullopt);
+  env = With(env, "PULSE_RUNTIME_PATH", std::nullopt);
+  struct Part {
+    std::vector<std::string> Argv;
+    fs::path Awaited;  // there once it runs
+  };
+  const std::vector<Part> parts = {
+      {{"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + bus.string()}, bus},
+      {{"pipewire"}, root / "runtime" / "pipewire-0"},
+      {{"wireplumber"}, {}},
+      {{"pipewire-pulse"}, s.Socket},
+  };
+  for (const Part& part : parts) {
+    const fs::path log = root / (part.Argv[0] + ".log");
+    s.Processes.emplace_back(part.Argv, env, fs::path(), log);
+    if (!s.Processes.back().Started()) return part.Argv[0] + " cannot be started (is it installed?)";
+    if (part.Awaited.empty()) continue;
+    if (std::string why = AwaitPath(part.Awaited, s.Processes.back(), part.Argv[0].c_str(), log); !why.empty()) {
+      return why;
+    }
+  }
+  s.Log = root / "pipewire-pulse.log";
+  return {};
+}
+
+}  // namespace
+
+// No session bus of the user's, no user configuration, no cookie in the real
+// home, no autospawn, and an idle limit so that a PulseAudio left behind by a
+// crashed caller ends by itself. The null sink's rewinds make it run slower
+// than real time on some machines; nothing here needs them. An idle sink is
+// suspended, as a desktop's PulseAudio does it (after 1 s, not 5).
+std::string StartSoundServer(SoundSystem system, const std::filesystem::path& root, PulseServer& s) {
   for (const char* dir : {"home", "runtime", "pulse"}) {
     fs::create_directories(root / dir);
     fs::permissions(root / dir, fs::perms::owner_all, fs::perm_options::replace);
   }
+  s.System = system;
   s.Socket = root / "native";
   s.Log = root / "server.log";
   { std::ofstream(root / "client.conf") << "autospawn = no\n"; }
@@ -316,22 +453,28 @@ std::string StartPulseServer(const std::filesystem::path& root, PulseServer& s) 
       {"DISPLAY", std::nullopt},
       {"PLAYMODL_WAV", std::nullopt},
   };
-  s.Process = Background({"pulseaudio", "-n", "--daemonize=no", "--use-pid-file=no", "--exit-idle-time=30",
-                          "--log-target=stderr", "--log-level=notice",
-                          "--load=module-native-protocol-unix auth-anonymous=1 socket=" + s.Socket.string(),
-                          "--load=module-null-sink norewinds=1 format=s16le channels=1 rate=" +
-                              std::to_string(PulseServer::Rate) + " sink_name=" + PulseServer::Sink},
-                         common, {}, s.Log);
-  if (!s.Process.Started()) return "pulseaudio cannot be started (is it installed?)";
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!fs::exists(s.Socket)) {
-    if (!s.Process.Running()) return "pulseaudio ended at once:\n" + ReadAll(s.Log);
-    if (std::chrono::steady_clock::now() > deadline) return "pulseaudio never opened its socket:\n" + ReadAll(s.Log);
-    std::this_thread::sleep_for(10ms);
+  const std::string why =
+      system == SoundSystem::PipeWire ? StartPipeWire(root, common, s) : StartPulseAudio(common, s);
+  if (!why.empty()) {
+    s.Stop();
+    return why;
   }
-  s.ClientEnv = common;
-  s.ClientEnv.emplace_back("PULSE_SERVER", "unix:" + s.Socket.string());
-  return {};
+  s.ClientEnv = With(common, "PULSE_SERVER", "unix:" + s.Socket.string());
+  // Up once the sink is the default: with PipeWire, wireplumber has set it
+  // up and will link streams to it.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  for (;;) {
+    const Outcome info = RunProgram({"pactl", "info"}, s.ClientEnv, 5s);
+    if (info.ExitCode == 0 && info.Stdout.find(std::string("Default Sink: ") + PulseServer::Sink) != std::string::npos) {
+      return {};
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      const std::string said = info.Stdout + info.Stderr;
+      s.Stop();
+      return std::string(NameOf(system)) + " never offered the null sink: " + said;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
 }
 
 std::string PlaymodlPath() { return PLAYMODL_PATH; }

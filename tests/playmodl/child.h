@@ -47,8 +47,11 @@ class Background {
   Background& operator=(const Background&) = delete;
 
   bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
   bool Running();  // false once it has ended by itself
   void Stop();
+  // Sends the signal to it and to everything it started.
+  void Signal(int signal) const;
 
  private:
   pid_t pid_ = -1;
@@ -105,6 +108,10 @@ class SpeechRuntime {
   TempDir dir_;
 };
 
+// How often the process's threads have been switched out (woken up, and
+// taken off the processor) so far; -1 when it is gone.
+long Wakeups(pid_t pid);
+
 // The processes of a program's name whose environment has the variable at the value.
 std::vector<pid_t> ProcessesWith(const std::string& name, const std::string& variable, const std::string& value);
 
@@ -116,22 +123,45 @@ struct Wav {
 // A mono 16-bit PCM WAV file; nothing if it is not exactly that.
 std::optional<Wav> ReadWav(const std::filesystem::path& file);
 
-// A PulseAudio server of the caller's own, with a null sink as its only
-// device, in PLAYMODL's own sample format so that what reaches the sink's
-// monitor is exactly what PLAYMODL wrote.
+// The two sound servers the tests play through: PulseAudio itself, and
+// PipeWire with its PulseAudio server (pipewire-pulse, with wireplumber, in a
+// D-Bus session of its own), which PLAYMODL reaches the same way.
+enum class SoundSystem { PulseAudio, PipeWire };
+const char* NameOf(SoundSystem system);
+// "pulseaudio" or "pipewire"; nothing for any other word.
+std::optional<SoundSystem> SoundSystemNamed(const std::string& name);
+
+// A sound server of the caller's own, with a null sink as its only device,
+// in PLAYMODL's own sample format so that what reaches the sink's monitor is
+// exactly what PLAYMODL wrote.
 struct PulseServer {
   static constexpr int Rate = 22050;
   static constexpr const char* Sink = "playmodl_test";
+  SoundSystem System = SoundSystem::PulseAudio;
   std::filesystem::path Socket;
   std::filesystem::path Log;
-  Background Process;
+  std::vector<Background> Processes;  // in the order started
   EnvChanges ClientEnv;  // for a client of this server and of no other
   std::string Monitor() const { return std::string(Sink) + ".monitor"; }
+
+  PulseServer() = default;
+  ~PulseServer() { Stop(); }
+  PulseServer(const PulseServer&) = delete;
+  PulseServer& operator=(const PulseServer&) = delete;
+  // Ends its processes, the last started first.
+  void Stop();
+  // Stops (SIGSTOP) or continues (SIGCONT) every process of the server: a
+  // sound server that hangs, and one that answers again.
+  void Freeze();
+  void Thaw();
 };
 
 // Starts the server with everything it keeps under root (which must outlive
 // it). Empty when it runs, else why it could not start.
-std::string StartPulseServer(const std::filesystem::path& root, PulseServer& server);
+std::string StartSoundServer(SoundSystem system, const std::filesystem::path& root, PulseServer& server);
+inline std::string StartPulseServer(const std::filesystem::path& root, PulseServer& server) {
+  return StartSoundServer(SoundSystem::PulseAudio, root, server);
+}
 
 // The path of the PLAYMODL under test.
 std::string PlaymodlPath();

@@ -13,6 +13,7 @@
 // on this machine; anything that goes wrong once one runs is a failure.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -20,12 +21,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -295,6 +298,14 @@ class ServerLife : public ::testing::Test {
     return env;
   }
   Outcome Prepare(const EnvChanges& env) { return RunProgram({PlaymodlPath(), "--prepare"}, env); }
+  // A spoken through the speech server, which has then played this many.
+  void ExpectServed(int played) {
+    const Outcome out = Speak("A", Env());
+    EXPECT_EQ(out.ExitCode, 0) << out.Stderr;
+    const auto status = runtime_.ServerStatus();
+    ASSERT_TRUE(status) << "no speech server answers";
+    EXPECT_EQ(status->Played, played);
+  }
   int Servers() const {
     return static_cast<int>(ProcessesWith("playmodl-speech", "XDG_RUNTIME_DIR", runtime_.Path().string()).size());
   }
@@ -348,6 +359,19 @@ TEST_F(ServerLife, StaysWhileAClientIsConnected) {
   EXPECT_TRUE(runtime_.ServerRunning());
   close(held);
   EXPECT_TRUE(runtime_.WaitServerGone(10s));
+}
+
+// One that connects and never greets is not a client: it is let go after
+// a few seconds, and the idle limit counts again.
+TEST_F(ServerLife, ASilentConnectionDoesNotHoldIt) {
+  const Outcome out = Prepare(Env({{"PLAYMODL_IDLE_SECONDS", "1"}}));
+  ASSERT_EQ(out.ExitCode, 0) << out.Stderr;
+  const int silent = link::Connect(runtime_.Socket().string());
+  ASSERT_GE(silent, 0);
+  EXPECT_TRUE(runtime_.WaitServerGone(10s)) << "held by a connection that never greeted";
+  char byte = 0;
+  EXPECT_EQ(recv(silent, &byte, 1, MSG_DONTWAIT), 0) << "the connection was not closed";
+  close(silent);
 }
 
 TEST_F(ServerLife, EndsOnSigterm) {
@@ -421,6 +445,8 @@ TEST_F(ServerLife, AServerOfTheBuildBeforeStepsAsideForTheNewOne) {
 // PLAYMODL ends when its sound has been played, by the stream's own timing:
 // a sink held for a while mid-sound makes it end that much later.
 TEST_F(ServerLife, ASinkHeldMidSoundIsWaitedFor) {
+  if (server->System == SoundSystem::PipeWire)
+    GTEST_SKIP() << "pipewire-pulse does not hold a null sink's streams while it is suspended";
   TempDir dir;
   const fs::path wav = dir.Path() / "number.wav";
   const std::vector<std::string> words = {PlaymodlPath(), "/V100", "/R25", "/S", "12345"};
@@ -450,6 +476,243 @@ TEST_F(ServerLife, ASinkHeldMidSoundIsWaitedFor) {
   ASSERT_EQ(resumed, 0);
   EXPECT_EQ(out.ExitCode, 0) << out.Stderr;
   EXPECT_GE(took, length + Held / 2) << "ended before the sound could have been played";
+}
+
+// After a base, the speech server and the sound server sleep: no stream
+// left running, nothing polled; then the speech server ends when idle.
+TEST_F(ServerLife, IsQuietAfterABaseAndEndsWhenIdle) {
+  const Outcome out = Speak("A", Env({{"PLAYMODL_IDLE_SECONDS", "4"}}));
+  ASSERT_EQ(out.ExitCode, 0) << out.Stderr;
+  const auto pids = ProcessesWith("playmodl-speech", "XDG_RUNTIME_DIR", runtime_.Path().string());
+  ASSERT_EQ(pids.size(), 1u);
+  std::vector<std::pair<std::string, pid_t>> watched = {{"the speech server", pids[0]}};
+  for (const Background& p : server->Processes) {
+    watched.emplace_back("sound server process " + std::to_string(p.Pid()), p.Pid());
+  }
+  // The sound's last answers; an idle sink suspended (PulseAudio after 1 s,
+  // PipeWire's graph at once).
+  std::this_thread::sleep_for(1500ms);
+  std::vector<long> before;
+  for (const auto& [name, pid] : watched) before.push_back(Wakeups(pid));
+  std::this_thread::sleep_for(1s);
+  for (std::size_t i = 0; i < watched.size(); ++i) {
+    const long woken = Wakeups(watched[i].second) - before[i];
+    std::printf("%s: %ld wakeups in 1 s\n", watched[i].first.c_str(), woken);
+    EXPECT_LT(woken, 30) << watched[i].first << " does not rest";
+  }
+  EXPECT_TRUE(runtime_.WaitServerGone(10s)) << "still there after 10 s with an idle limit of 4 s";
+  EXPECT_TRUE(ServersGone(5s));
+}
+
+// The sound server stopped (SIGSTOP) and continued again, with the speech
+// server already running, with none yet, and with PLAYMODL speaking by
+// itself: each base ends at once with one line, none is heard late, and
+// speech is back soon after.
+struct Freezing {
+  enum { Warm, Cold, Alone } Speaker;
+  const char* Name;
+  friend void PrintTo(const Freezing& f, std::ostream* out) { *out << f.Name; }
+};
+
+class AHangingSoundServer : public ServerLife, public ::testing::WithParamInterface<Freezing> {};
+
+TEST_P(AHangingSoundServer, CostsLittleAndSpeechComesBack) {
+  if (GetParam().Speaker == Freezing::Warm) {
+    ASSERT_EQ(Prepare(Env()).ExitCode, 0);
+  } else if (GetParam().Speaker == Freezing::Alone) {
+    // A folder anyone may enter is never used for the server's socket.
+    fs::create_directories(runtime_.Folder());
+    fs::permissions(runtime_.Folder(), fs::perms::owner_all | fs::perms::others_exec, fs::perm_options::replace);
+  }
+  TempDir dir;
+  Recorder recorder(dir.Path());
+  ASSERT_TRUE(recorder.Running()) << recorder.Log();
+  struct Frozen {
+    Frozen() { server->Freeze(); }
+    ~Frozen() { server->Thaw(); }
+  };
+  {
+    Frozen frozen;
+    const auto start = Clock::now();
+    for (const std::string base : {"A", "C", "G", "T"}) {
+      const Outcome out = Speak(base, Env());
+      EXPECT_EQ(out.ExitCode, 1) << base << ": " << out.Stderr;
+      EXPECT_EQ(std::count(out.Stderr.begin(), out.Stderr.end(), '\n'), 1) << out.Stderr;
+      EXPECT_NE(out.Stderr.find("sound device"), std::string::npos) << out.Stderr;
+    }
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::printf("four bases with the sound server stopped: %.0f ms\n", ms);
+    EXPECT_LT(ms, 3000);
+    if (GetParam().Speaker != Freezing::Alone) {
+      EXPECT_TRUE(runtime_.ServerRunning()) << "a sound server that hangs is no reason to end";
+    }
+  }
+  const auto thawed = Clock::now();
+  Outcome out;
+  while ((out = Speak("A", Env())).ExitCode != 0 && Clock::now() - thawed < 5s) std::this_thread::sleep_for(50ms);
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - thawed).count();
+  std::printf("speech back %.0f ms after the sound server went on\n", ms);
+  EXPECT_EQ(out.ExitCode, 0) << out.Stderr;
+  EXPECT_LT(ms, 2000);
+  EXPECT_EQ(Bursts(recorder.Stop(), 1000, 50ms).size(), 1u) << "a base asked for while it hung was heard later";
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, AHangingSoundServer,
+                         ::testing::Values(Freezing{Freezing::Warm, "WithTheSpeechServerRunning"},
+                                           Freezing{Freezing::Cold, "BeforeAnySpeechServer"},
+                                           Freezing{Freezing::Alone, "SpeakingAlone"}),
+                         [](const auto& p) { return std::string(p.param.Name); });
+
+// The speech server's espeak-ng helper lost, killed in the middle of a
+// sound, or unable to fork: each sound asked for is still heard, none is
+// kept as nothing, and the server goes on answering.
+class TheHelper : public ServerLife {
+ protected:
+  // The helper itself, not a fork of it making a sound.
+  std::optional<pid_t> Helper() const {
+    const auto speechServer = runtime_.ServerPid();
+    if (!speechServer) return std::nullopt;
+    for (pid_t p : ProcessesWith("playmodl-espeak", "XDG_RUNTIME_DIR", runtime_.Path().string())) {
+      const std::string stat = ReadAll("/proc/" + std::to_string(p) + "/stat");
+      std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+      char state = 0;
+      pid_t parent = 0;
+      fields >> state >> parent;
+      if (parent == *speechServer) return p;
+    }
+    return std::nullopt;
+  }
+  static std::vector<Burst> Heard(Recorder& recorder) { return Bursts(recorder.Stop(), 1000, 50ms); }
+};
+
+TEST_F(TheHelper, LostIsStartedAgain) {
+  ASSERT_EQ(Prepare(Env()).ExitCode, 0);
+  const std::optional<pid_t> helper = Helper();
+  ASSERT_TRUE(helper);
+  TempDir dir;
+  Recorder recorder(dir.Path());
+  ASSERT_EQ(kill(*helper, SIGKILL), 0);
+  for (const std::string speed : {"/R77", "/R78"}) {  // sounds not made before
+    const Outcome out = RunProgram({PlaymodlPath(), "/V100", speed, "/S", "G"}, Env());
+    EXPECT_EQ(out.ExitCode, 0) << out.Stderr;
+    std::this_thread::sleep_for(200ms);  // heard apart
+  }
+  EXPECT_EQ(Heard(recorder).size(), 2u);
+  const auto status = runtime_.ServerStatus();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->Played, 2);
+  const std::optional<pid_t> again = Helper();
+  EXPECT_TRUE(again && *again != *helper);
+}
+
+TEST_F(TheHelper, KilledWhileItSpeaksLeavesNothingStuck) {
+  ASSERT_EQ(Prepare(Env()).ExitCode, 0);
+  const std::optional<pid_t> helper = Helper();
+  ASSERT_TRUE(helper);
+  // The fork making the next sound is killed as soon as it is there.
+  std::atomic<bool> killed{false};
+  std::thread watcher([&] {
+    const std::string children = "/proc/" + std::to_string(*helper) + "/task/" + std::to_string(*helper) + "/children";
+    const auto deadline = Clock::now() + 10s;
+    while (!killed && Clock::now() < deadline) {
+      std::istringstream found(ReadAll(children));
+      pid_t child = 0;
+      if (found >> child) killed = kill(child, SIGKILL) == 0;
+      std::this_thread::sleep_for(20us);
+    }
+  });
+  std::this_thread::sleep_for(50ms);
+  TempDir dir;
+  Recorder recorder(dir.Path());
+  const Outcome out = RunProgram({PlaymodlPath(), "/V100", "/R255", "/S", "99999"}, Env());
+  watcher.join();
+  ASSERT_TRUE(killed) << "the fork making the sound was never seen";
+  EXPECT_EQ(out.ExitCode, 0) << out.Stderr;
+  EXPECT_EQ(Heard(recorder).size(), 1u);
+  const auto status = runtime_.ServerStatus();
+  ASSERT_TRUE(status) << "the server no longer answers";
+  EXPECT_EQ(status->Played, 1) << "the server did not play it";
+  EXPECT_EQ(Prepare(Env()).ExitCode, 0);
+}
+
+TEST_F(TheHelper, AForkThatFailsIsNeverKeptAsASound) {
+  TempDir dir;
+  const fs::path flag = dir.Path() / "no-fork";
+  const std::string asan = std::getenv("ASAN_OPTIONS") != nullptr ? std::getenv("ASAN_OPTIONS") : "";
+  const EnvChanges env = Env({{"LD_PRELOAD", FORK_FAULT_PATH},
+                              {"PLAYMODL_FORK_FAILS", flag.string()},
+                              {"ASAN_OPTIONS", (asan.empty() ? "" : asan + ":") + "verify_asan_link_order=0"}});
+  ASSERT_EQ(RunProgram({PlaymodlPath(), "--prepare"}, env).ExitCode, 0);
+  Recorder recorder(dir.Path());
+  { std::ofstream(flag) << ""; }
+  Outcome out = RunProgram({PlaymodlPath(), "/V100", "/R66", "/S", "C"}, env);
+  EXPECT_EQ(out.ExitCode, 0) << out.Stderr;  // spoken by PLAYMODL itself
+  EXPECT_EQ(runtime_.ServerStatus().value_or(SpeechRuntime::Status{-1}).Played, 0);
+  fs::remove(flag);
+  std::this_thread::sleep_for(200ms);  // heard apart
+  out = RunProgram({PlaymodlPath(), "/V100", "/R66", "/S", "C"}, env);
+  EXPECT_EQ(out.ExitCode, 0) << out.Stderr;
+  EXPECT_EQ(runtime_.ServerStatus().value_or(SpeechRuntime::Status{-1}).Played, 1);
+  const std::vector<Burst> heard = Heard(recorder);
+  ASSERT_EQ(heard.size(), 2u) << "a sound was not heard";
+  EXPECT_NEAR(static_cast<double>(heard[0].End - heard[0].Begin), static_cast<double>(heard[1].End - heard[1].Begin),
+              Rate / 100.0);
+}
+
+// A server stopped for good (here by SIGSTOP, its stamp made old) is
+// replaced by the next PLAYMODL, which meanwhile speaks by itself.
+TEST_F(ServerLife, AServerThatNoLongerAnswersIsReplaced) {
+  ASSERT_EQ(Prepare(Env()).ExitCode, 0);
+  const std::optional<pid_t> stuck = runtime_.ServerPid();
+  ASSERT_TRUE(stuck);
+  ASSERT_EQ(kill(*stuck, SIGSTOP), 0);
+  const timespec old[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (runtime_.Folder() / "speech.lock").c_str(), old, 0), 0);
+  const Outcome alone = Speak("A", Env());
+  EXPECT_EQ(alone.ExitCode, 0) << alone.Stderr;
+  std::optional<pid_t> now;
+  const auto deadline = Clock::now() + 5s;
+  while ((!(now = runtime_.ServerPid()) || *now == *stuck) && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(now && *now != *stuck) << "the stopped server was not replaced";
+  ExpectServed(1);
+}
+
+// More connections held than the server has descriptors for: it waits for
+// one to close without spinning, and serves again once they have.
+TEST_F(ServerLife, OutOfDescriptorsItRests) {
+  ASSERT_EQ(Prepare(Env()).ExitCode, 0);
+  const std::optional<pid_t> pid = runtime_.ServerPid();
+  ASSERT_TRUE(pid);
+  const auto open = static_cast<rlim_t>(std::distance(fs::directory_iterator("/proc/" + std::to_string(*pid) + "/fd"),
+                                                      fs::directory_iterator{}));
+  rlimit before{};
+  ASSERT_EQ(prlimit(*pid, RLIMIT_NOFILE, nullptr, &before), 0);
+  rlimit few = before;
+  few.rlim_cur = open + 4;
+  ASSERT_EQ(prlimit(*pid, RLIMIT_NOFILE, &few, nullptr), 0);
+  std::vector<int> held;
+  for (int i = 0; i < 20; ++i) held.push_back(link::Connect(runtime_.Socket().string()));
+  auto cpu = [&] {
+    const std::string stat = ReadAll("/proc/" + std::to_string(*pid) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string skip;
+    for (int i = 0; i < 11; ++i) fields >> skip;  // state ... cmajflt
+    long user = 0, system = 0;
+    fields >> user >> system;
+    return user + system;
+  };
+  std::this_thread::sleep_for(200ms);
+  const long start = cpu();
+  std::this_thread::sleep_for(1s);
+  const long ticks = cpu() - start;
+  std::printf("out of descriptors: %ld of %ld clock ticks in 1 s\n", ticks, sysconf(_SC_CLK_TCK));
+  EXPECT_LT(ticks, sysconf(_SC_CLK_TCK) / 10) << "the server spins";
+  for (int fd : held) {
+    if (fd >= 0) close(fd);
+  }
+  ASSERT_EQ(prlimit(*pid, RLIMIT_NOFILE, &before, nullptr), 0);
+  std::this_thread::sleep_for(300ms);
+  ExpectServed(1);
 }
 
 // Runs the function as the user nobody in a child process; its exit code.
@@ -533,13 +796,16 @@ TEST_F(ServerLife, TheToneReachesTheSink) {
   EXPECT_LE(longestStartMs, 20) << "the tone kept its caller waiting";
   const std::vector<Burst> bursts = Bursts(recording, 1000, 50ms);
   ASSERT_EQ(bursts.size(), 3u);
+  // PipeWire starts and stops a stream on its graph's cycles (64 samples,
+  // 2.9 ms, here): the tone may lose two of them at its start.
+  const double shortest = server->System == SoundSystem::PipeWire ? 12 : 18;
   for (const Burst& b : bursts) {
     const double ms = 1000.0 * static_cast<double>(b.End - b.Begin) / Rate;
     int crossings = 0;
     for (std::size_t i = b.Begin + 1; i < b.End; ++i) crossings += (recording[i - 1] < 0) != (recording[i] < 0);
     const double hz = crossings / 2.0 / (ms / 1000.0);
     std::printf("tone: %.1f ms, %.0f Hz\n", ms, hz);
-    EXPECT_GT(ms, 18);
+    EXPECT_GT(ms, shortest);
     EXPECT_LT(ms, 40);
     EXPECT_NEAR(hz, 500, 40);
   }
@@ -560,16 +826,23 @@ TEST(Tone, WithoutAServerItSaysNoAtOnce) {
 }  // namespace
 }  // namespace playmodl_test
 
+// playmodl_playback_test [--gtest options] pulseaudio|pipewire
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  const std::optional<playmodl_test::SoundSystem> system =
+      argc == 2 ? playmodl_test::SoundSystemNamed(argv[1]) : std::nullopt;
+  if (!system) {
+    std::fprintf(stderr, "usage: %s [gtest options] pulseaudio|pipewire\n", argv[0]);
+    return 2;
+  }
   playmodl_test::TempDir root;
   playmodl_test::PulseServer server;
-  if (const std::string why = playmodl_test::StartPulseServer(root.Path(), server); !why.empty()) {
-    std::printf("skipped: no PulseAudio server could be started here: %s\n", why.c_str());
+  if (const std::string why = playmodl_test::StartSoundServer(*system, root.Path(), server); !why.empty()) {
+    std::printf("skipped: no %s server could be started here: %s\n", playmodl_test::NameOf(*system), why.c_str());
     return 77;
   }
   playmodl_test::server = &server;
   const int result = RUN_ALL_TESTS();
-  server.Process.Stop();
+  server.Stop();
   return result;
 }

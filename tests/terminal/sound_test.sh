@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Bases typed in the editor, in a real terminal, spoken by the real PLAYMODL
-# into a PulseAudio server of the test's own with a null sink: what reaches
-# the sink's monitor is sound, once per base; a key that ticks reaches it as
+# into a sound server of the test's own with a null sink (PulseAudio, or
+# PipeWire with its PulseAudio server: the argument): what reaches the
+# sink's monitor is sound, once per base; a key that ticks reaches it as
 # about 25 ms of 500 Hz, and rings no terminal bell. Skips (77) only when no
-# server can start here.
+# such server can start here.
+# variants: pulseaudio pipewire
 set -u
 . "$(dirname "$0")/lib.sh"
 editor="$NUCLEOPAD_BUILD/nucleopad"
+system=${1:-pulseaudio}
 root=$(mktemp -d)
 server_pid=""
 recorder_pid=""
@@ -21,24 +24,25 @@ trap cleanup EXIT
 cd "$root"  # an emergency save, should a run be cut short, lands here
 
 rate=22050
-mkdir -m 700 "$root/home" "$root/runtime" "$root/pulse"
-echo "autospawn = no" >"$root/client.conf"
-export HOME="$root/home" XDG_RUNTIME_DIR="$root/runtime" PULSE_RUNTIME_PATH="$root/pulse" \
-  PULSE_STATE_PATH="$root/pulse" PULSE_CLIENTCONFIG="$root/client.conf" DBUS_SESSION_BUS_ADDRESS=disabled:
+mkdir -m 700 "$root/home" "$root/runtime" "$root/sound"
+export HOME="$root/home" XDG_RUNTIME_DIR="$root/runtime" DBUS_SESSION_BUS_ADDRESS=disabled:
 unset PULSE_SERVER PULSE_SINK DISPLAY PLAYMODL_WAV
-pulseaudio -n --daemonize=no --use-pid-file=no --exit-idle-time=60 --log-target=stderr \
-  --load="module-native-protocol-unix auth-anonymous=1 socket=$root/native" \
-  --load="module-null-sink norewinds=1 format=s16le channels=1 rate=$rate sink_name=nucleopad_test" \
-  2>"$root/server.log" &
+"$NUCLEOPAD_BUILD/tests/playmodl/soundserver" "$system" "$root/sound" >"$root/server.env" 2>"$root/server.log" &
 server_pid=$!
-for _ in $(seq 200); do [ -S "$root/native" ] && break; kill -0 "$server_pid" 2>/dev/null || break; sleep 0.05; done
-if [ ! -S "$root/native" ]; then
-  echo "no PulseAudio server can start here:"; cat "$root/server.log"
-  exit 77
+for _ in $(seq 400); do grep -qx ready "$root/server.env" && break; kill -0 "$server_pid" 2>/dev/null || break; sleep 0.05; done
+if ! grep -qx ready "$root/server.env"; then
+  cat "$root/server.env" "$root/server.log"
+  wait "$server_pid"; [ $? = 77 ] && exit 77
+  echo "the $system server never said it was ready"; exit 1
 fi
-export PULSE_SERVER="unix:$root/native"
+PULSE_SERVER=$(sed -n 's/^PULSE_SERVER=//p' "$root/server.env")
+PULSE_CLIENTCONFIG=$(sed -n 's/^PULSE_CLIENTCONFIG=//p' "$root/server.env")
+sink=$(sed -n 's/^SINK=//p' "$root/server.env")
+export PULSE_SERVER PULSE_CLIENTCONFIG
 
-parec --device=nucleopad_test.monitor --format=s16le --channels=1 --rate=$rate --raw >"$root/heard.raw" &
+# The recorder in short fragments: what it holds when it is ended is lost
+# (PipeWire's default fragment is 2 s).
+parec --device="$sink.monitor" --format=s16le --channels=1 --rate=$rate --raw --latency-msec=10 >"$root/heard.raw" &
 recorder_pid=$!
 sleep 0.5
 
@@ -56,7 +60,7 @@ sleep 0.3
 kill "$recorder_pid"; wait "$recorder_pid" 2>/dev/null; recorder_pid=""
 
 # Two keys that tick, heard apart from the speech.
-parec --device=nucleopad_test.monitor --format=s16le --channels=1 --rate=$rate --raw >"$root/ticks.raw" &
+parec --device="$sink.monitor" --format=s16le --channels=1 --rate=$rate --raw --latency-msec=10 >"$root/ticks.raw" &
 recorder_pid=$!
 sleep 0.5
 tt_keys Tab; sleep 0.4; tt_keys F1; sleep 0.4
@@ -73,13 +77,17 @@ tt_check "each as long as a spoken letter" eval 'awk "\$2 < 80 || \$2 > 700 {bad
 "$NUCLEOPAD_BUILD/tests/terminal/soundbursts" "$root/ticks.raw" "$rate" 50 >"$root/tick-bursts"
 cat "$root/tick-bursts"
 tt_check "one tone per tick" eval '[ "$(wc -l <"$root/tick-bursts")" = 2 ]'
+# PipeWire starts and stops a stream on its graph's cycles (2.9 ms here): a
+# tone may lose two of them at its start.
+shortest=18
+[ "$system" = pipewire ] && shortest=12
 tt_check "each about 25 ms of 500 Hz" \
-  eval 'awk "\$2 < 18 || \$2 > 40 || \$3 < 450 || \$3 > 550 {bad = 1} END {exit bad}" "$root/tick-bursts"'
+  eval 'awk -v shortest=$shortest "\$2 < shortest || \$2 > 40 || \$3 < 450 || \$3 > 550 {bad = 1} END {exit bad}" "$root/tick-bursts"'
 
 # A saved sequence read back in groups of one: each group its position and
 # its base, run together, then the pause between groups.
 printf '>acgt\r\n    1 A\r\n    2 C\r\n    3 G\r\n    4 T\r\n    5  \r\n' >"$root/acgt.txt"
-parec --device=nucleopad_test.monitor --format=s16le --channels=1 --rate=$rate --raw >"$root/read.raw" &
+parec --device="$sink.monitor" --format=s16le --channels=1 --rate=$rate --raw --latency-msec=10 >"$root/read.raw" &
 recorder_pid=$!
 sleep 0.5
 tt_start env PATH="$NUCLEOPAD_BUILD:$TT_SYSTEM_PATH" HOME="$HOME" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \

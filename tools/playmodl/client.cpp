@@ -8,12 +8,15 @@
 // speech server (starting one when there is none) and ends when the server
 // says the last sample has been played. When no server answers within 50 ms,
 // or none can be used, it becomes the speech program beside it, which speaks
-// by itself. With PLAYMODL_WAV naming a file the sound goes there, and no
-// server is used.
+// by itself; a server that has stopped answering for good is replaced. With
+// PLAYMODL_WAV naming a file the sound goes there, and no server is used.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -115,6 +118,30 @@ void StartServer(const std::string& program, int lockFd) {
   _exit(127);
 }
 
+// A server that has not stamped its lock for StuckAfter has stopped for
+// good (stopped by a signal, or blocked): it is ended, and a new one
+// started for the next PLAYMODL. Only a speech server is ever ended.
+void ReplaceIfStuck(const std::string& program, const std::string& folder, pid_t server) {
+  struct stat st {};
+  if (stat(link::LockPath(folder).c_str(), &st) != 0) return;
+  const auto stamped = std::chrono::system_clock::time_point(std::chrono::seconds(st.st_mtim.tv_sec));
+  if (std::chrono::system_clock::now() - stamped < link::StuckAfter) return;
+  std::array<char, 32> comm{};
+  const int commFd = open(("/proc/" + std::to_string(server) + "/comm").c_str(), O_RDONLY | O_CLOEXEC);
+  const ssize_t n = commFd >= 0 ? read(commFd, comm.data(), comm.size() - 1) : -1;
+  if (commFd >= 0) close(commFd);
+  if (n <= 0 || std::string_view(comm.data(), static_cast<std::size_t>(n)) != std::string(SpeechProgram) + "\n") return;
+  kill(server, SIGKILL);
+  const int lock = open(link::LockPath(folder).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (lock < 0) return;
+  // The lock is free once the old server has gone.
+  const auto deadline = Clock::now() + 100ms;
+  bool mine = false;
+  while (!(mine = flock(lock, LOCK_EX | LOCK_NB) == 0) && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  if (mine) StartServer(program, lock);
+  close(lock);
+}
+
 // A greeted connection to a server of this build, or -1 when none answered
 // in time or none can be used.
 int Reach(const std::string& program, Clock::time_point deadline) {
@@ -126,7 +153,8 @@ int Reach(const std::string& program, Clock::time_point deadline) {
   for (;;) {
     const int fd = link::Connect(socketPath);
     if (fd >= 0) {
-      if (!link::PeerOfSameUser(fd)) {
+      const std::optional<pid_t> peer = link::PeerOfSameUser(fd);
+      if (!peer) {
         close(fd);
         return -1;
       }
@@ -140,7 +168,11 @@ int Reach(const std::string& program, Clock::time_point deadline) {
         return fd;
       }
       close(fd);
-      if (got == link::Received::TimedOut) return -1;  // a server that hangs
+      if (got == link::Received::TimedOut) {
+        // A server that hangs: busy for a moment, or stopped for good.
+        if (peer) ReplaceIfStuck(program, *folder, *peer);
+        return -1;
+      }
       // Another build's server, which steps aside now, or one that ended.
     } else if (errno != ENOENT && errno != ECONNREFUSED && errno != EAGAIN) {
       return -1;
@@ -173,10 +205,13 @@ Outcome Speak(int fd, const playmodl::Request& request) {
   m.SetText(platform::speech::FormName(request.Form));
   Message answer;
   if (!link::Send(fd, m)) return Outcome::Alone;
-  if (link::Receive(fd, answer, Clock::now() + StartPlaying) != link::Received::Message ||
-      answer.What != Kind::Started) {
-    return Outcome::Alone;  // it never began: the speech program does it all
+  if (link::Receive(fd, answer, Clock::now() + StartPlaying) != link::Received::Message) return Outcome::Alone;
+  if (answer.What == Kind::NoDevice && answer.A == link::SoundServerHangs) {
+    // Speaking alone would wait on the same sound server.
+    Complain("no sound device: " + answer.GetText());
+    return Outcome::Failed;
   }
+  if (answer.What != Kind::Started) return Outcome::Alone;  // it never began: the speech program does it all
   const auto end = Clock::now() + std::chrono::milliseconds(answer.A) + AnswerMargin;
   switch (link::Receive(fd, answer, end)) {
     case link::Received::Message:

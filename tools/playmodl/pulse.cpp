@@ -3,6 +3,7 @@
 #include "pulse.h"
 
 #include <poll.h>
+#include <pulse/rtclock.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -35,6 +36,20 @@ void Forget(pa_operation* operation) {
   if (operation != nullptr) pa_operation_unref(operation);
 }
 
+pa_usec_t Usec(std::chrono::milliseconds ms) { return static_cast<pa_usec_t>(ms.count()) * 1000; }
+
+// A limit on one wait, run out in the loop's thread.
+struct Limit {
+  pa_threaded_mainloop* Loop = nullptr;
+  bool Passed = false;
+};
+
+void OnLimit(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* limit) {
+  auto* l = static_cast<Limit*>(limit);
+  l->Passed = true;
+  pa_threaded_mainloop_signal(l->Loop, 0);
+}
+
 }  // namespace
 
 PulseOutput::PulseOutput(int sampleRate, bool withTone) : rate_(sampleRate), withTone_(withTone) {
@@ -51,6 +66,7 @@ PulseOutput::PulseOutput(int sampleRate, bool withTone) : rate_(sampleRate), wit
 PulseOutput::~PulseOutput() {
   if (loop_ != nullptr) {
     pa_threaded_mainloop_stop(loop_);
+    if (connectLimit_ != nullptr) pa_threaded_mainloop_get_api(loop_)->time_free(connectLimit_);
     for (Stream* s : {&speech_, &tone_}) {
       if (s->Handle != nullptr) {
         pa_stream_set_state_callback(s->Handle, nullptr, nullptr);
@@ -79,6 +95,7 @@ void PulseOutput::Start() {
     Fail(pa_strerror(pa_context_errno(context_)));
     return;
   }
+  connectLimit_ = pa_context_rttime_new(context_, pa_rtclock_now() + Usec(ConnectLimit), OnConnectLimit, this);
   if (pa_threaded_mainloop_start(loop_) < 0) Fail("PulseAudio's main loop could not start");
 }
 
@@ -110,7 +127,7 @@ void PulseOutput::Fail(const std::string& why) {
 PulseOutput::State PulseOutput::WaitSettled(Clock::time_point deadline) {
   for (;;) {
     const State now = Current();
-    if (now != State::Connecting) return now;
+    if (now != State::Connecting || !Answering()) return now;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return now;
     pollfd p{wake_, POLLIN, 0};
@@ -138,8 +155,43 @@ void PulseOutput::OnContext(pa_context* context, void* self) {
 
 void PulseOutput::OnStream(pa_stream*, void* self) { static_cast<PulseOutput*>(self)->Settle(); }
 
+// An answer, however late: the sound server answers again.
 void PulseOutput::OnDone(pa_stream*, int, void* self) {
-  pa_threaded_mainloop_signal(static_cast<PulseOutput*>(self)->loop_, 0);
+  auto* out = static_cast<PulseOutput*>(self);
+  pa_threaded_mainloop_signal(out->loop_, 0);
+  if (!out->answering_.exchange(true)) out->Wake();
+}
+
+// A connection still not made: the server is there (it would have refused
+// it else) but does not answer. It is taken as answering once it is made.
+void PulseOutput::OnConnectLimit(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* self) {
+  auto* out = static_cast<PulseOutput*>(self);
+  api->time_free(event);
+  out->connectLimit_ = nullptr;
+  if (out->state_ == State::Connecting) {
+    out->answering_ = false;
+    out->Wake();
+  }
+}
+
+// Waits, the lock held, until the operation is done or AnswerLimit has
+// passed; it stays pending then, and its answer, should it come, says the
+// server answers again (OnDone).
+bool PulseOutput::Await(pa_operation* operation) {
+  Limit limit{loop_};
+  pa_time_event* timer = pa_context_rttime_new(context_, pa_rtclock_now() + Usec(AnswerLimit), OnLimit, &limit);
+  while (timer != nullptr && pa_operation_get_state(operation) == PA_OPERATION_RUNNING && state_ == State::Ready &&
+         !limit.Passed) {
+    pa_threaded_mainloop_wait(loop_);
+  }
+  if (timer != nullptr) pa_threaded_mainloop_get_api(loop_)->time_free(timer);
+  const pa_operation_state_t now = pa_operation_get_state(operation);
+  pa_operation_unref(operation);
+  if (now == PA_OPERATION_RUNNING && state_ == State::Ready) {
+    answering_ = false;
+    Wake();
+  }
+  return now == PA_OPERATION_DONE;
 }
 
 void PulseOutput::Settle() {
@@ -154,6 +206,9 @@ void PulseOutput::Settle() {
     ready = ready && st == PA_STREAM_READY;
   }
   if (ready && state_ == State::Connecting) {
+    if (connectLimit_ != nullptr) pa_threaded_mainloop_get_api(loop_)->time_free(connectLimit_);
+    connectLimit_ = nullptr;
+    answering_ = true;
     state_ = State::Ready;
     Wake();
   }
@@ -176,7 +231,7 @@ bool PulseOutput::OpenStream(Stream& stream, const char* name) {
 
 // Written whole, then started at once whatever the buffer's start level.
 bool PulseOutput::Write(Stream& stream, std::span<const std::int16_t> samples) {
-  if (state_ != State::Ready || stream.Handle == nullptr) return false;
+  if (state_ != State::Ready || !answering_ || stream.Handle == nullptr) return false;
   if (pa_stream_write(stream.Handle, samples.data(), samples.size_bytes(), nullptr, 0, PA_SEEK_RELATIVE) < 0) {
     return false;
   }
@@ -189,41 +244,53 @@ bool PulseOutput::Write(Stream& stream, std::span<const std::int16_t> samples) {
 bool PulseOutput::Play(std::span<const std::int16_t> samples) {
   if (loop_ == nullptr) return false;
   Locked lock(loop_);
-  return Write(speech_, samples);
+  if (state_ != State::Ready || !answering_) return false;
+  // PipeWire's server leaves less than a piece of minreq bytes unread for
+  // good; a whole target length of silence after the sound covers it.
+  const pa_buffer_attr* attr = pa_stream_get_buffer_attr(speech_.Handle);
+  const std::size_t pad = attr != nullptr ? std::max(attr->tlength, attr->minreq) / sizeof(std::int16_t) : 0;
+  silence_.assign(std::max<std::size_t>(pad, static_cast<std::size_t>(rate_) / 100), 0);
+  if (speech_.Corked) {
+    pa_operation* op = pa_stream_cork(speech_.Handle, 0, OnDone, this);
+    if (op == nullptr || !Await(op)) return false;
+    speech_.Corked = false;
+  }
+  if (pa_stream_write(speech_.Handle, samples.data(), samples.size_bytes(), nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+    return false;
+  }
+  return Write(speech_, silence_);
 }
 
 std::optional<std::chrono::microseconds> PulseOutput::UntilPlayed() {
   if (loop_ == nullptr || state_ != State::Ready) return std::nullopt;
   Locked lock(loop_);
+  if (!answering_) return std::nullopt;
   pa_operation* op = pa_stream_update_timing_info(speech_.Handle, OnDone, this);
-  if (op == nullptr) return std::nullopt;
-  while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && state_ == State::Ready) {
-    pa_threaded_mainloop_wait(loop_);
-  }
-  const bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
-  pa_operation_unref(op);
-  if (!done) return std::nullopt;
+  if (op == nullptr || !Await(op)) return std::nullopt;
   const pa_timing_info* t = pa_stream_get_timing_info(speech_.Handle);
   if (t == nullptr) return std::nullopt;
-  // The sample at the read index goes to the sink now; the sink holds
-  // sink_usec of sound before it. The last one written follows the rest.
-  const std::int64_t pending = std::max<std::int64_t>(0, t->write_index - t->read_index);
-  if (pending == 0) return std::chrono::microseconds(0);
-  const auto ahead = static_cast<std::int64_t>(pa_bytes_to_usec(static_cast<std::uint64_t>(pending), &spec_) +
-                                               t->sink_usec + t->transport_usec);
-  const auto age = static_cast<std::int64_t>(pa_timeval_age(&t->timestamp));
-  return std::chrono::microseconds(std::max<std::int64_t>(0, ahead - age));
+  // The sample at the read index goes to the sink now, and the sink holds
+  // sink_usec of sound before it; the sound ends where its silence starts,
+  // which may have been read already.
+  const std::int64_t end = t->write_index - static_cast<std::int64_t>(silence_.size() * sizeof(std::int16_t));
+  const std::int64_t unread = end - t->read_index;
+  const auto unreadUsec = static_cast<std::int64_t>(pa_bytes_to_usec(static_cast<std::uint64_t>(std::abs(unread)), &spec_));
+  const std::int64_t ahead = (unread < 0 ? -unreadUsec : unreadUsec) + static_cast<std::int64_t>(t->sink_usec) +
+                             static_cast<std::int64_t>(t->transport_usec) -
+                             static_cast<std::int64_t>(pa_timeval_age(&t->timestamp));
+  return std::chrono::microseconds(std::max<std::int64_t>(0, ahead));
 }
 
 void PulseOutput::Rest() {
   if (loop_ == nullptr || state_ != State::Ready || speech_.Corked) return;
   Locked lock(loop_);
   Forget(pa_stream_cork(speech_.Handle, 1, nullptr, nullptr));
+  Forget(pa_stream_flush(speech_.Handle, nullptr, nullptr));
   speech_.Corked = true;
 }
 
 bool PulseOutput::ToneOn(int hz) {
-  if (loop_ == nullptr || !withTone_ || hz <= 0 || hz >= rate_ / 2) return false;
+  if (loop_ == nullptr || !withTone_ || !answering_ || hz <= 0 || hz >= rate_ / 2) return false;
   if (hz != toneHz_) {
     // A square wave, as the speaker made: high for the first half of each period.
     toneSamples_.resize(static_cast<std::size_t>(rate_) * LongestToneMs / 1000);

@@ -1,7 +1,9 @@
 // The sound server through PulseAudio's own API (PipeWire's PulseAudio server
 // answers it too): one connection, a stream for speech and, for the speech
 // server, one for the editor's tone, both mono 16-bit at the speech's rate,
-// with a low latency, and corked when they have nothing to play.
+// with a low latency, and corked when they have nothing to play. Every wait
+// on the sound server is bounded: one that leaves a request unanswered past
+// its limit is taken as not answering until it answers again.
 #pragma once
 
 #include <pulse/pulseaudio.h>
@@ -31,20 +33,31 @@ class PulseOutput {
   // No server is started for it (no autospawn).
   void Start();
   State Current() const { return state_.load(); }
+  // False while the sound server leaves the connection (past ConnectLimit) or
+  // a request (past AnswerLimit) unanswered; true again once it answers.
+  bool Answering() const { return answering_.load(); }
+  static constexpr std::chrono::milliseconds ConnectLimit{500};
+  static constexpr std::chrono::milliseconds AnswerLimit{500};
   std::string Error() const;
   // Readable whenever the state may have changed; Acknowledge empties it.
   int WakeFd() const { return wake_; }
   void Acknowledge() const;
-  // Waits until the state is Ready or Failed, or the deadline has passed.
+  // Waits until the state is Ready or Failed, the server is taken as not
+  // answering, or the deadline has passed.
   State WaitSettled(Clock::time_point deadline);
 
-  // Speech: the samples after what was written before, in one write, and
-  // playing from now on.
+  // Speech: the samples in one write, playing from now on. Silence follows
+  // them, so that a server that reads only whole pieces of the stream (as
+  // PipeWire's does) reads the last samples too. Nothing is written unless
+  // the server has answered the stream's start: one that hangs must not
+  // play the sound late, when it goes on.
   bool Play(std::span<const std::int16_t> samples);
-  // From a timing report fetched now: how long until the last sample written
-  // has been played. Nothing when no report comes (the connection failed).
+  // From a timing report fetched now: how long until the last sample of the
+  // sound has been played. Nothing when no report comes (the connection
+  // failed, or the sound server does not answer).
   std::optional<std::chrono::microseconds> UntilPlayed();
-  // Corks the speech stream (once its sound has been played).
+  // Corks the speech stream and drops the silence after the sound (once the
+  // sound has been played, or given up).
   void Rest();
 
   // The tone: a square wave at the frequency from now until ToneOff, one
@@ -60,6 +73,8 @@ class PulseOutput {
   static void OnContext(pa_context* context, void* self);
   static void OnStream(pa_stream* stream, void* self);
   static void OnDone(pa_stream* stream, int success, void* self);
+  static void OnConnectLimit(pa_mainloop_api* api, pa_time_event* event, const struct timeval* when, void* self);
+  bool Await(pa_operation* operation);  // with the lock
   void Settle();  // with the lock: works out the state from the context's and the streams'
   void Fail(const std::string& why);
   bool OpenStream(Stream& stream, const char* name);
@@ -74,6 +89,9 @@ class PulseOutput {
   Stream speech_;
   Stream tone_;
   std::atomic<State> state_{State::Connecting};
+  std::atomic<bool> answering_{true};
+  pa_time_event* connectLimit_ = nullptr;
+  std::vector<std::int16_t> silence_;  // written after each sound
   mutable std::mutex errorMutex_;
   std::string error_;
   int wake_ = -1;

@@ -4,6 +4,7 @@
 #include "server.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -47,12 +49,21 @@ constexpr auto DefaultIdle = 600s;
 // for good after the last.
 constexpr auto ReconnectEvery = 500ms;
 constexpr auto GiveUpAfter = 10s;
+// A connection that has not greeted by then is closed: it holds the server
+// past its idle limit else.
+constexpr auto GreetLimit = 5s;
+// How long the listener rests when there is no descriptor for a connection.
+constexpr auto AcceptPause = 100ms;
 // How often the server checks that its socket is still its own.
 constexpr auto CheckEvery = 1s;
 // A sound this close to its end is taken as played.
 constexpr auto CloseEnough = 300us;
-// The sounds kept, at most; beyond it the store starts again.
-constexpr std::size_t MostSounds = 2048;
+// A sound not played by its length and this much more is given up.
+constexpr auto PlayMargin = 1s;
+constexpr const char* Hangs = "the sound server does not answer";
+// The bytes of sound kept, at most (some 600 bases, or 200 positions);
+// beyond it the store starts again and gives its memory back.
+constexpr std::size_t MostSoundBytes = 16 << 20;
 
 std::chrono::seconds IdleLimit() {
   const char* text = std::getenv("PLAYMODL_IDLE_SECONDS");
@@ -70,6 +81,7 @@ struct Job {
 };
 
 struct Client {
+  Clock::time_point Since = Clock::now();
   bool Greeted = false;
   bool Speech = false;  // a PLAYMODL (else the editor's tone)
   bool Toning = false;
@@ -97,14 +109,18 @@ class Server {
   void Accept();
   void Read(int fd);
   void Drop(int fd);
+  void DropSilent();
   void Handle(int fd, Client& client, const Message& m);
   void Pump();
   void Check();
   void Retire();
   void WatchOutput();
-  const std::vector<std::int16_t>& SoundOf(const Request& r);
+  const std::vector<std::int16_t>* SoundOf(const Request& r);
   void Ahead(int volume, int speed, SpokenForm form);
   bool Reply(int fd, Kind what, int a = 0, const std::string& text = {});
+  void NoDevice(int fd, const std::string& why = {});
+  bool Hanging() const { return out_ && out_->Current() != PulseOutput::State::Failed && !out_->Answering(); }
+  void GiveUpPlaying(const std::string& why = {});
   bool Finished() const;
 
   int lockFd_;
@@ -125,7 +141,10 @@ class Server {
   std::deque<Job> queue_;
   std::optional<Job> playing_;
   Clock::time_point checkAt_{};
+  Clock::time_point playLimit_{};
+  Clock::time_point acceptAt_{};  // out of descriptors: the listener waits until then
   std::map<SoundKey, std::vector<std::int16_t>> sounds_;
+  std::size_t soundBytes_ = 0;
   std::deque<Request> ahead_;
   Clock::time_point lastUse_ = Clock::now();
   Clock::time_point nextSelfCheck_ = Clock::now() + CheckEvery;
@@ -197,9 +216,38 @@ bool Server::Reply(int fd, Kind what, int a, const std::string& text) {
   return link::Send(fd, m);
 }
 
+// Why there is no device, to a client waiting for a sound or a tone.
+void Server::NoDevice(int fd, const std::string& why) {
+  if (fd < 0) return;
+  if (Hanging()) {
+    Reply(fd, Kind::NoDevice, link::SoundServerHangs, Hangs);
+  } else if (!why.empty()) {
+    Reply(fd, Kind::NoDevice, link::NoSoundServer, why);
+  } else {
+    Reply(fd, Kind::NoDevice, link::NoSoundServer, out_ ? out_->Error() : std::string("no sound server"));
+  }
+}
+
+// The sound playing will not be heard to its end: its client hears why, and
+// what is left of it is dropped, so that a sound server answering again
+// never plays it late.
+void Server::GiveUpPlaying(const std::string& why) {
+  if (!playing_) return;
+  NoDevice(playing_->Fd, why);
+  if (out_) out_->Rest();
+  playing_.reset();
+  lastUse_ = Clock::now();
+}
+
 void Server::Accept() {
   for (;;) {
     const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)) {
+      // The listener stays readable while there is no descriptor to take
+      // the connection: looked at again in a while, not at once.
+      acceptAt_ = Clock::now() + AcceptPause;
+      return;
+    }
     if (fd < 0) return;
     if (!link::PeerOfSameUser(fd)) {
       close(fd);  // another user's process: not a word
@@ -220,6 +268,15 @@ void Server::Drop(int fd) {
   std::erase_if(queue_, [fd](const Job& j) { return j.Fd == fd; });
   if (playing_ && playing_->Fd == fd) playing_->Fd = -1;  // it plays on, for no one
   lastUse_ = Clock::now();
+}
+
+void Server::DropSilent() {
+  const auto now = Clock::now();
+  std::vector<int> silent;
+  for (const auto& [fd, client] : clients_) {
+    if (!client.Greeted && now - client.Since >= GreetLimit) silent.push_back(fd);
+  }
+  for (int fd : silent) Drop(fd);
 }
 
 void Server::Read(int fd) {
@@ -283,7 +340,7 @@ void Server::Handle(int fd, Client& client, const Message& m) {
         client.Toning = true;
         Reply(fd, Kind::Ready);
       } else {
-        Reply(fd, Kind::NoDevice, 0, out_ ? out_->Error() : std::string("no sound server"));
+        NoDevice(fd);
       }
       break;
     case Kind::Status: {
@@ -304,18 +361,27 @@ void Server::Handle(int fd, Client& client, const Message& m) {
   }
 }
 
-const std::vector<std::int16_t>& Server::SoundOf(const Request& r) {
+// Nothing when it could not be made; then it is made anew when next asked.
+const std::vector<std::int16_t>* Server::SoundOf(const Request& r) {
   SoundKey key{KeyText(r), r.Speed, r.Volume};
   auto it = sounds_.find(key);
-  if (it != sounds_.end()) return it->second;
-  if (sounds_.size() >= MostSounds) sounds_.clear();
-  std::vector<std::int16_t> samples =
-      speaker_->Speak(r.Character, EspeakRate(r.Speed), r.Number, r.Form).value_or(std::vector<std::int16_t>{});
-  const SampleRange range = AudibleRange(samples, rate_);
-  std::vector<std::int16_t> sound(samples.begin() + static_cast<std::ptrdiff_t>(range.Begin),
-                                  samples.begin() + static_cast<std::ptrdiff_t>(range.End));
+  if (it != sounds_.end()) return &it->second;
+  std::optional<std::vector<std::int16_t>> samples =
+      speaker_->Speak(r.Character, EspeakRate(r.Speed), r.Number, r.Form);
+  if (!samples) return nullptr;
+  const SampleRange range = AudibleRange(*samples, rate_);
+  std::vector<std::int16_t> sound(samples->begin() + static_cast<std::ptrdiff_t>(range.Begin),
+                                  samples->begin() + static_cast<std::ptrdiff_t>(range.End));
+  samples.reset();
   ApplyGain(sound, VolumeGain(r.Volume));
-  return sounds_.emplace(std::move(key), std::move(sound)).first->second;
+  const std::size_t bytes = sound.size() * sizeof(std::int16_t);
+  if (soundBytes_ + bytes > MostSoundBytes) {
+    sounds_.clear();
+    soundBytes_ = 0;
+    malloc_trim(0);  // the freed sounds are scattered through the heap
+  }
+  soundBytes_ += bytes;
+  return &sounds_.emplace(std::move(key), std::move(sound)).first->second;
 }
 
 // The four bases at a volume, speed and form just asked for, made when there
@@ -331,13 +397,13 @@ void Server::Pump() {
   while (!playing_ && !queue_.empty()) {
     const PulseOutput::State state = out_ ? out_->Current() : PulseOutput::State::Failed;
     Job job = queue_.front();
-    if (state == PulseOutput::State::Connecting) {
+    if (state == PulseOutput::State::Connecting && !Hanging()) {
       if (!job.Prepare) SoundOf(job.What);  // made while the sound server answers
       return;
     }
     queue_.pop_front();
-    if (state != PulseOutput::State::Ready) {
-      Reply(job.Fd, Kind::NoDevice, 0, out_ ? out_->Error() : std::string("no sound server"));
+    if (state != PulseOutput::State::Ready || Hanging()) {
+      NoDevice(job.Fd);
       continue;
     }
     Ahead(job.What.Volume, job.What.Speed, job.What.Form);
@@ -350,7 +416,12 @@ void Server::Pump() {
       Reply(job.Fd, Kind::Ready);
       continue;
     }
-    const std::vector<std::int16_t>& sound = SoundOf(job.What);
+    const std::vector<std::int16_t>* made = SoundOf(job.What);
+    if (made == nullptr) {
+      Reply(job.Fd, Kind::NoDevice, link::NotMade, "the sound could not be made");
+      continue;
+    }
+    const std::vector<std::int16_t>& sound = *made;
     const auto ms = static_cast<int>(sound.size() * 1000 / static_cast<std::size_t>(rate_));
     if (sound.empty()) {
       Reply(job.Fd, Kind::Started, 0);
@@ -358,35 +429,43 @@ void Server::Pump() {
       continue;
     }
     if (!out_->Play(sound)) {
-      Reply(job.Fd, Kind::NoDevice, 0, out_->Error());
+      NoDevice(job.Fd);
       continue;
     }
     Reply(job.Fd, Kind::Started, ms);
     ++played_;
     playing_ = job;
+    const auto now = Clock::now();
+    playLimit_ = now + std::chrono::milliseconds(ms) + PlayMargin;
     const auto until = out_->UntilPlayed();
-    checkAt_ = Clock::now() + (until ? *until : std::chrono::milliseconds(ms));
+    if (!until && Hanging()) {
+      GiveUpPlaying();
+      continue;
+    }
+    checkAt_ = now + (until ? *until : std::chrono::milliseconds(ms));
   }
 }
 
 // The sound playing: played yet, says the stream's latest timing report?
+// Given up when the sound server no longer answers, or does not play it in
+// time.
 void Server::Check() {
   if (!playing_ || Clock::now() < checkAt_) return;
   const auto until = out_ ? out_->UntilPlayed() : std::nullopt;
-  if (until && *until > CloseEnough) {
-    checkAt_ = Clock::now() + *until;
+  const auto now = Clock::now();
+  if (until && *until > CloseEnough && now + *until <= playLimit_) {
+    checkAt_ = now + *until;
     return;
   }
-  if (playing_->Fd >= 0) {
-    if (until) {
-      Reply(playing_->Fd, Kind::Done);
-    } else {
-      Reply(playing_->Fd, Kind::NoDevice, 0, out_ ? out_->Error() : std::string("no sound server"));
-    }
+  if (!until || *until > CloseEnough) {
+    GiveUpPlaying(until ? "the sound server did not play the sound in time" : "");
+    Pump();
+    return;
   }
-  if (until) out_->Rest();
+  if (playing_->Fd >= 0) Reply(playing_->Fd, Kind::Done);
+  out_->Rest();
   playing_.reset();
-  lastUse_ = Clock::now();
+  lastUse_ = now;
   Pump();
 }
 
@@ -395,6 +474,11 @@ void Server::Check() {
 void Server::WatchOutput() {
   if (!out_) return;
   out_->Acknowledge();
+  if (Hanging()) {
+    GiveUpPlaying();
+    Pump();  // everyone waiting hears why
+    return;
+  }
   const PulseOutput::State state = out_->Current();
   if (state == PulseOutput::State::Ready) {
     everReady_ = true;
@@ -411,10 +495,7 @@ void Server::WatchOutput() {
   if (!lostAt_) {
     lostAt_ = now;
     retryAt_ = now + ReconnectEvery;
-    if (playing_) {
-      if (playing_->Fd >= 0) Reply(playing_->Fd, Kind::NoDevice, 0, out_->Error());
-      playing_.reset();
-    }
+    GiveUpPlaying();
     Pump();  // everyone waiting hears why
   }
   if (now - *lostAt_ > GiveUpAfter) {
@@ -449,8 +530,8 @@ int Server::Run() {
   build_ = BuildOf("/proc/self/exe");
   if (signals_ < 0 || !Listen()) return 1;
 
-  speaker_ = std::make_unique<SpeechMaker>();  // before any thread starts
-  StartOutput(ExpectedSampleRate);             // connects while espeak-ng starts
+  speaker_ = std::make_unique<SpeechMaker>();  // starts while the sound server connects
+  StartOutput(ExpectedSampleRate);
   if (!speaker_->Error().empty()) return 1;
   if (speaker_->SampleRate() != ExpectedSampleRate) {
     rate_ = speaker_->SampleRate();
@@ -462,11 +543,17 @@ int Server::Run() {
     fds.clear();
     fds.push_back({signals_, POLLIN, 0});
     fds.push_back({out_ ? out_->WakeFd() : -1, POLLIN, 0});
-    fds.push_back({listener_, POLLIN, 0});
-    for (const auto& [fd, client] : clients_) fds.push_back({fd, POLLIN, 0});
-
     const auto now = Clock::now();
+    fds.push_back({now < acceptAt_ ? -1 : listener_, POLLIN, 0});
+    for (const auto& [fd, client] : clients_) fds.push_back({fd, POLLIN, 0});
+    Clock::time_point greetBy = Clock::time_point::max();
+    for (const auto& [fd, client] : clients_) {
+      if (!client.Greeted) greetBy = std::min(greetBy, client.Since + GreetLimit);
+    }
+
     Clock::time_point wake = now + CheckEvery;
+    if (now < acceptAt_) wake = std::min(wake, acceptAt_);
+    wake = std::min(wake, greetBy);
     if (playing_) wake = std::min(wake, checkAt_);
     if (lostAt_) wake = std::min(wake, retryAt_);
     if (clients_.empty() && queue_.empty() && !playing_) wake = std::min(wake, lastUse_ + (stop_ ? 101ms : idle_));
@@ -482,11 +569,12 @@ int Server::Run() {
       if (read(signals_, &info, sizeof(info)) > 0) break;
     }
     if (fds[1].revents & POLLIN) WatchOutput();
-    if (listener_ >= 0 && (fds[2].revents & POLLIN)) Accept();
+    if (listener_ >= 0 && fds[2].fd >= 0 && (fds[2].revents & POLLIN)) Accept();
     for (std::size_t i = 3; i < fds.size(); ++i) {
       if (fds[i].revents != 0) Read(fds[i].fd);
     }
     if (lostAt_) WatchOutput();
+    if (Clock::now() >= greetBy) DropSilent();
     Pump();
     Check();
     if (spare && !ahead_.empty() && queue_.empty()) {
@@ -499,6 +587,7 @@ int Server::Run() {
     if (clients_.empty() && queue_.empty() && !playing_ && after - lastUse_ >= idle_) break;
     if (!retired_ && after >= nextSelfCheck_) {
       nextSelfCheck_ = after + CheckEvery;
+      futimens(lockFd_, nullptr);  // alive: see link::StuckAfter
       struct stat st {};
       if (stat(socketPath_.c_str(), &st) != 0 || st.st_ino != socketInode_ || st.st_dev != socketDevice_) {
         // Taken away (its folder removed, say): no one can reach this server.

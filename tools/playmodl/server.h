@@ -4,7 +4,8 @@
 // answered the moment its last sample has been played.
 //
 // It ends after PLAYMODL_IDLE_SECONDS (600 unless set) with no request and
-// no connection (the editor keeps one while it runs, for its tone), when its
+// no connection (the editor keeps one while it runs, for its tone; one that
+// has not greeted within 5 s is closed), when its
 // sound server has gone for good, on SIGTERM or SIGINT, when its socket is
 // taken away, and once a PLAYMODL of another build has greeted it (it steps
 // aside at once and ends when it has answered everyone waiting).

@@ -1,10 +1,18 @@
 // playmodl-speech: PLAYMODL's speech program, which PLAYMODL runs in its place.
 //   playmodl-speech /V<volume> /R<speed> /S <character>   speaks by itself
 //   playmodl-speech --serve                               the speech server
+//   playmodl-speech --make-speech                         the server's espeak-ng helper
 // Speaking by itself it plays through PulseAudio's own API, the whole sound
 // in one write, and ends when the stream's timing says the last sample has
 // been played; with no PulseAudio, through pcaudiolib (ALSA). With
 // PLAYMODL_WAV naming a file, the sound goes there as a WAV file instead.
+// Every wait has a limit: a sound server that does not answer, or does not
+// play the sound by its length and a margin, ends it with exit code 1.
+#include <signal.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +29,7 @@
 #include "sound.h"
 #include "speech.h"
 #include "switches.h"
+#include "synth.h"
 
 namespace {
 
@@ -33,6 +42,9 @@ constexpr int ExpectedSampleRate = 22050;
 constexpr auto PulseAnswer = 2s;
 // The server lock's descriptor, as PLAYMODL hands it over.
 constexpr int LockFd = 3;
+// Beyond the sound's length, for it to be played.
+constexpr auto PlayMargin = 1s;
+constexpr auto DeviceOpenLimit = 2s;
 
 void Complain(const std::string& message) { std::fprintf(stderr, "PLAYMODL: %s\n", message.c_str()); }
 
@@ -43,16 +55,39 @@ bool WriteFile(const char* path, const std::vector<std::uint8_t>& bytes) {
   return static_cast<bool>(out);
 }
 
-// Plays and waits until the stream says the last sample has been played.
-bool PlayThroughPulse(playmodl::PulseOutput& pulse, std::span<const std::int16_t> sound) {
-  if (sound.empty()) return true;
-  if (!pulse.Play(sound)) return false;
+std::chrono::milliseconds LengthOf(std::span<const std::int16_t> sound, int sampleRate) {
+  return std::chrono::milliseconds(static_cast<long long>(sound.size()) * 1000 / sampleRate);
+}
+
+// Plays and waits until the stream says the last sample has been played;
+// empty then, else why not.
+std::string PlayThroughPulse(playmodl::PulseOutput& pulse, std::span<const std::int16_t> sound, int sampleRate) {
+  if (sound.empty()) return {};
+  const auto limit = playmodl::PulseOutput::Clock::now() + LengthOf(sound, sampleRate) + PlayMargin;
+  if (!pulse.Play(sound)) return pulse.Answering() ? pulse.Error() : "the sound server does not answer";
   for (;;) {
     const auto until = pulse.UntilPlayed();
-    if (!until) return false;
-    if (*until <= 300us) return true;
+    if (!until) return pulse.Answering() ? pulse.Error() : "the sound server does not answer";
+    if (*until <= 300us) return {};
+    if (playmodl::PulseOutput::Clock::now() + *until > limit) return "the sound server did not play the sound in time";
     std::this_thread::sleep_for(*until);
   }
+}
+
+// pcaudiolib's calls wait as long as the device makes them: past the limit,
+// the program ends (a signal handler can only write and exit).
+void OnDeviceHangs(int) {
+  constexpr char Message[] = "PLAYMODL: sound device: it does not answer\n";
+  [[maybe_unused]] const ssize_t ignored = write(2, Message, sizeof(Message) - 1);
+  _exit(1);
+}
+
+void LimitDevice(std::chrono::milliseconds limit) {
+  signal(SIGALRM, OnDeviceHangs);
+  itimerval timer{};
+  timer.it_value.tv_sec = static_cast<time_t>(limit.count() / 1000);
+  timer.it_value.tv_usec = static_cast<suseconds_t>(limit.count() % 1000 * 1000);
+  setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
 }  // namespace
@@ -61,6 +96,7 @@ int main(int argc, char** argv) {
   using namespace playmodl;
   const std::vector<std::string_view> words(argv + 1, argv + argc);
   if (words.size() == 1 && words[0] == "--serve") return Serve(LockFd);
+  if (words.size() == 1 && words[0] == SpeechMaker::HelperSwitch) MakeSpeech(SpeechMaker::HelperFd);
   const ParsedSwitches parsed = ParseSwitches(words);
   if (!parsed.Parsed) {
     Complain(parsed.Error + " (usage: PLAYMODL /V<1-100> /R<1-255> /S <character>)");
@@ -116,19 +152,28 @@ int main(int argc, char** argv) {
     pulse.emplace(sampleRate, false);
     pulse->Start();
   }
-  if (pulse->WaitSettled(PulseOutput::Clock::now() + PulseAnswer) == PulseOutput::State::Ready) {
-    if (PlayThroughPulse(*pulse, sound)) return 0;
-    Complain("sound device: " + pulse->Error());
+  const PulseOutput::State state = pulse->WaitSettled(PulseOutput::Clock::now() + PulseAnswer);
+  if (state == PulseOutput::State::Ready) {
+    const std::string error = PlayThroughPulse(*pulse, sound, sampleRate);
+    if (error.empty()) return 0;
+    Complain("sound device: " + error);
+    return 1;
+  }
+  if (state == PulseOutput::State::Connecting) {
+    // A server that is there but does not answer: ALSA would go to it too.
+    Complain("no sound device: the sound server does not answer");
     return 1;
   }
   pulse.reset();
 
   // No PulseAudio: ALSA, through the library espeak-ng plays with itself.
   SoundDevice device;
+  LimitDevice(DeviceOpenLimit);
   if (const std::string error = device.Open(sampleRate); !error.empty()) {
     Complain("no sound device: " + error);
     return 1;
   }
+  LimitDevice(LengthOf(sound, sampleRate) + PlayMargin + DeviceOpenLimit);
   if (const std::string error = device.Play(sound); !error.empty()) {
     Complain("sound device: " + error);
     return 1;
