@@ -57,12 +57,14 @@ struct Word {
 
 // Each base with a vowel of its own, so that no two share the "ee" of the
 // letters C, G and T; C keeps its name, "see". The word "ah" is the letter
-// R's "ar" in this voice, so A's "ah" is given as the open vowel espeak-ng
-// has for "bath" (phoneme aa). T's "too" sounds like the digit 2, so the
-// digits are said as digits.
-constexpr std::array<Word, 14> ClearWords = {{{'A', "[['aa]]"},
+// R's "ar" in this voice, so A's "ah" is given as espeak-ng's long open
+// vowel a:. The word "too" carries this voice's fronted long u:, which in
+// babble is heard as C's "ee" or G's "oh"; T is given as the short, fully
+// back u, a "too" no longer than the letter. "Too" still sounds like the
+// digit 2, so the digits are said as digits.
+constexpr std::array<Word, 14> ClearWords = {{{'A', "[['a:]]"},
                                               {'G', "go"},
-                                              {'T', "too"},
+                                              {'T', "[[t'u]]"},
                                               {'U', "oo"},
                                               {'0', "digit zero"},
                                               {'1', "digit one"},
