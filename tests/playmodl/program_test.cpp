@@ -183,23 +183,10 @@ TEST_F(Program, LettersAreSaidAsTheyAlwaysWere) {
   EXPECT_EQ(rows, 510);  // the whole table was read
 }
 
-// Two sounds of the same words: as long, and the same waveform but for
-// espeak-ng's rounding.
-bool SameWords(const Wav& a, const Wav& b) {
-  if (a.Samples.size() != b.Samples.size() || a.Samples.empty()) return false;
-  double ab = 0, aa = 0, bb = 0;
-  for (std::size_t i = 0; i < a.Samples.size(); ++i) {
-    const double x = a.Samples[i], y = b.Samples[i];
-    ab += x * y;
-    aa += x * x;
-    bb += y * y;
-  }
-  return ab / std::sqrt(aa * bb) > 0.999;
-}
-
 // Each form in its own words: "ah, see, go, too, oo" for clear (C as
-// letters says it, T as letters says the digit 2), the NATO words (longer)
-// for nato, and the digits kept apart from T in every form.
+// letters says it, T a "too" shorter than letters' word for the digit 2),
+// the NATO words (longer) for nato, and the digits kept apart from T in
+// every form.
 TEST_F(Program, EachFormSaysTheBasesInItsOwnWords) {
   const auto wav = [this](const std::string& form, const std::string& ch) { return Speak(100, 25, ch, form); };
   for (const std::string base : {"A", "G", "T", "U"}) {
@@ -217,7 +204,10 @@ TEST_F(Program, EachFormSaysTheBasesInItsOwnWords) {
   }
   EXPECT_EQ(wav("clear", "C").Samples, wav("letters", "C").Samples);
   EXPECT_NE(wav("nato", "C").Samples, wav("letters", "C").Samples);
-  EXPECT_TRUE(SameWords(wav("clear", "T"), wav("letters", "2")));
+  const Wav clearT = wav("clear", "T"), two = wav("letters", "2");
+  EXPECT_NE(clearT.Samples, two.Samples);
+  EXPECT_GT(Measure(clearT).Ms, Measure(two).Ms * 0.6);  // the same syllable, its vowel short
+  EXPECT_LT(Measure(clearT).Ms, Measure(two).Ms * 0.95);
   EXPECT_NE(wav("clear", "2").Samples, wav("clear", "T").Samples);
   EXPECT_GT(Measure(wav("clear", "2")).Ms, Measure(wav("letters", "2")).Ms * 1.5);  // "digit two"
   EXPECT_EQ(wav("nato", "2").Samples, wav("letters", "2").Samples);

@@ -57,23 +57,27 @@ struct Word {
 
 // Each base with a vowel of its own, so that no two share the "ee" of the
 // letters C, G and T; C keeps its name, "see". The word "ah" is the letter
-// R's "ar" in this voice, so A's "ah" is given as the open vowel espeak-ng
-// has for "bath" (phoneme aa). T's "too" sounds like the digit 2, so the
-// digits are said as digits.
-constexpr std::array<Word, 14> ClearWords = {{{'A', "[['aa]]"},
-                                              {'G', "go"},
-                                              {'T', "too"},
-                                              {'U', "oo"},
-                                              {'0', "digit zero"},
-                                              {'1', "digit one"},
-                                              {'2', "digit two"},
-                                              {'3', "digit three"},
-                                              {'4', "digit four"},
-                                              {'5', "digit five"},
-                                              {'6', "digit six"},
-                                              {'7', "digit seven"},
-                                              {'8', "digit eight"},
-                                              {'9', "digit nine"}}};
+// R's "ar" in this voice, so A's "ah" is given as espeak-ng's long open
+// vowel a:. The word "too" carries this voice's fronted long u:, which in
+// babble is heard as C's "ee" or G's "oh"; T is given as the short, fully
+// back u, a "too" no longer than the letter. "Too" still sounds like the
+// digit 2, so the digits are said as digits. Each word ends in a comma:
+// said as a clause that goes on rather than a sentence's falling end, the
+// bases are told apart more often, the short A above all, and no longer.
+constexpr std::array<Word, 14> ClearWords = {{{'A', "[['a:]],"},
+                                              {'G', "go,"},
+                                              {'T', "[[t'u]],"},
+                                              {'U', "oo,"},
+                                              {'0', "digit zero,"},
+                                              {'1', "digit one,"},
+                                              {'2', "digit two,"},
+                                              {'3', "digit three,"},
+                                              {'4', "digit four,"},
+                                              {'5', "digit five,"},
+                                              {'6', "digit six,"},
+                                              {'7', "digit seven,"},
+                                              {'8', "digit eight,"},
+                                              {'9', "digit nine,"}}};
 
 constexpr std::array<std::string_view, 26> NatoWords = {
     "alfa", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel", "india",
