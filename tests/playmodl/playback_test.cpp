@@ -784,7 +784,7 @@ TEST_F(ServerLife, TheToneReachesTheSink) {
     platform::Tone tone;
     for (int i = 0; i < 3; ++i) {
       const auto start = Clock::now();
-      EXPECT_TRUE(tone.Start(500));
+      EXPECT_TRUE(tone.Start(500)) << "tone " << i;
       longestStartMs = std::max(longestStartMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
       std::this_thread::sleep_for(25ms);
       tone.Stop();
