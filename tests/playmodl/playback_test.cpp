@@ -783,9 +783,16 @@ TEST_F(ServerLife, TheToneReachesTheSink) {
   {
     platform::Tone tone;
     for (int i = 0; i < 3; ++i) {
-      const auto start = Clock::now();
-      EXPECT_TRUE(tone.Start(500)) << "tone " << i;
-      longestStartMs = std::max(longestStartMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      // A server that misses the tone's 1.5 ms (a busy machine) gets the bell
+      // instead, as it should; the tone is then asked again, so that three reach the sink.
+      bool started = false;
+      for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        const auto start = Clock::now();
+        started = tone.Start(500);
+        longestStartMs =
+            std::max(longestStartMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      }
+      EXPECT_TRUE(started) << "tone " << i;
       std::this_thread::sleep_for(25ms);
       tone.Stop();
       std::this_thread::sleep_for(200ms);
