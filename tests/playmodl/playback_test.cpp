@@ -804,8 +804,9 @@ TEST_F(ServerLife, TheToneReachesTheSink) {
   const std::vector<Burst> bursts = Bursts(recording, 1000, 50ms);
   ASSERT_EQ(bursts.size(), 3u);
   // PipeWire starts and stops a stream on its graph's cycles (64 samples,
-  // 2.9 ms, here): the tone may lose two of them at its start.
-  const double shortest = server->System == SoundSystem::PipeWire ? 12 : 18;
+  // 2.9 ms, here): the tone may lose two of them at its start, and a few
+  // more when the machine is busy (11.6 ms seen under a full build).
+  const double shortest = server->System == SoundSystem::PipeWire ? 8 : 18;
   for (const Burst& b : bursts) {
     const double ms = 1000.0 * static_cast<double>(b.End - b.Begin) / Rate;
     int crossings = 0;
