@@ -42,8 +42,11 @@ using link::Kind;
 using link::Message;
 using namespace std::chrono_literals;
 
-// How long a server may take to be reached, or started and reached.
+// How long a server may take to be reached, or started and reached, for a
+// character (beyond it the character is spoken alone) and for --prepare,
+// whose work it is to start one, on a busy machine too.
 constexpr auto ReachWithin = 50ms;
+constexpr auto PrepareReachWithin = 2s;
 // How long it may take to start playing once it has the request: a sound
 // server that is itself just starting takes up to a second.
 constexpr auto StartPlaying = 2s;
@@ -244,7 +247,7 @@ int Prepare(const std::vector<std::string_view>& words, const std::string& progr
     }
     (isVolume ? volume : speed) = *n;
   }
-  const int fd = Reach(program, Clock::now() + ReachWithin);
+  const int fd = Reach(program, Clock::now() + PrepareReachWithin);
   if (fd < 0) {
     Complain("no speech server could be started");
     return 1;
