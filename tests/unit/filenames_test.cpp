@@ -257,7 +257,8 @@ class UnofferedNames : public ::testing::TestWithParam<UnofferedCase> {};
 
 // Ctrl-D and Ctrl-F at the save prompt bring back nothing of a name not
 // shown, or one that holds a character of the code page's codes 1 to 31,
-// which the prompt would echo as a control (a carriage return, a bell).
+// which the prompt would echo as a control (a carriage return, a
+// backspace, a bell).
 TEST_P(UnofferedNames, AreNotBroughtBackAtTheSavePrompt) {
   Locale utf8("C.UTF-8");
   Scratch scratch;
