@@ -29,8 +29,52 @@ struct ReadOption {
   std::string_view Name;
   int Low, High;
 };
-constexpr std::array<ReadOption, 4> ReadOptions = {{
-    {"--from", 1, SeqCapacity}, {"--group", 1, readback::MaxGroup}, {"--speed", 1, 255}, {"--volume", 1, 100}}};
+constexpr std::array<ReadOption, 5> ReadOptions = {{{"--from", 1, SeqCapacity},
+                                                    {"--group", 1, readback::MaxGroup},
+                                                    {"--speed", 1, 255},
+                                                    {"--volume", 1, 100},
+                                                    {"--runs", 0, SeqCapacity}}};
+
+// The options that go only with some actions, as they were given.
+struct Given {
+  bool Place = false;  // --from, --group
+  bool Voice = false;  // --speed, --volume
+  bool Runs = false;
+  bool Editing = false;  // --speak, --interrupt
+};
+
+// The value of a --read option, or of one of the settings --say and
+// --speak, into the line. The error, if any.
+std::optional<std::string> TakeValue(CommandLine& line, std::string_view name, std::string_view text, Given& given) {
+  if (name == "--say" || name == "--speak") {
+    const SettingKey* key = FindKey(name.substr(2));
+    if (!key->Take(text, line.Set))
+      return std::string(name) + " must be " + std::string(key->MustBe) + ", not \"" + Shown(text) + "\"";
+    given.Editing = given.Editing || name == "--speak";
+    return std::nullopt;
+  }
+  const auto option = std::find_if(ReadOptions.begin(), ReadOptions.end(),
+                                   [name](const ReadOption& o) { return o.Name == name; });
+  const std::optional<std::int16_t> value = Value(text, option->Low, option->High);
+  // A least run of one would be every base said with its count.
+  if (name == "--runs" && (!value || *value == 1))
+    return "--runs must be 0 (never) or 2 to " + std::to_string(option->High) + ", not \"" + Shown(text) + "\"";
+  if (!value)
+    return std::string(name) + " must be " + std::to_string(option->Low) + " to " + std::to_string(option->High) +
+           ", not \"" + Shown(text) + "\"";
+  (name == "--from" || name == "--group" ? given.Place : name == "--runs" ? given.Runs : given.Voice) = true;
+  if (name == "--from") line.Read.From = *value;
+  if (name == "--group") line.Read.Group = *value;
+  if (name == "--speed") line.Read.SpeedText = std::string(text);
+  if (name == "--volume") line.Read.VolumeText = std::string(text);
+  if (name == "--runs") line.Read.Runs = *value;
+  return std::nullopt;
+}
+
+bool TakesValue(std::string_view name) {
+  return name == "--say" || name == "--speak" ||
+         std::any_of(ReadOptions.begin(), ReadOptions.end(), [name](const ReadOption& o) { return o.Name == name; });
+}
 
 // The words that choose what to do instead of editing: --read, --verify
 // FIRST (its value as the next word or after "="), --compare. The error, if
@@ -56,14 +100,16 @@ std::optional<std::string> ActionWord(CommandLine& line, std::span<const std::st
 
 // The files named, and the options given, as they go with what is to be
 // done. The error, if any.
-std::optional<std::string> TakeFiles(CommandLine& line, const std::vector<std::string>& files, bool placeGiven,
-                                     bool voiceGiven) {
+std::optional<std::string> TakeFiles(CommandLine& line, const std::vector<std::string>& files, const Given& given) {
   using Action = CommandLine::Action;
   if (line.Aloud && line.Do != Action::Compare) return "--aloud goes with --compare";
+  if (given.Editing && line.Do != Action::Edit && line.Do != Action::Verify)
+    return "--speak and --interrupt go with editing";
+  if (given.Runs && line.Do != Action::Read && !line.Aloud) return "--runs goes with --read or --compare --aloud";
   if (line.Do == Action::Compare) {
     if (files.size() != 2) return "--compare needs two files, FIRST and SECOND";
-    if (placeGiven) return "--from and --group go with --read";
-    if (voiceGiven && !line.Aloud) return "--speed and --volume go with --read or --compare --aloud";
+    if (given.Place) return "--from and --group go with --read";
+    if (given.Voice && !line.Aloud) return "--speed and --volume go with --read or --compare --aloud";
     line.First = files[0];
     line.File = files[1];
     return std::nullopt;
@@ -71,7 +117,7 @@ std::optional<std::string> TakeFiles(CommandLine& line, const std::vector<std::s
   if (files.size() > 1) return "one file at a time: \"" + Shown(files[0]) + "\" and \"" + Shown(files[1]) + "\"";
   if (!files.empty()) line.File = files[0];
   if (line.Do == Action::Read && !line.File) return "--read needs the file to read";
-  if (line.Do != Action::Read && (placeGiven || voiceGiven))
+  if (line.Do != Action::Read && (given.Place || given.Voice))
     return "--from, --group, --speed and --volume go with --read";
   return std::nullopt;
 }
@@ -81,8 +127,7 @@ std::optional<std::string> TakeFiles(CommandLine& line, const std::vector<std::s
 CommandLine ParseCommandLine(std::span<const std::string_view> words) {
   CommandLine line;
   bool options = true;
-  bool placeGiven = false;
-  bool voiceGiven = false;
+  Given given;
   std::vector<std::string> files;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string_view word = words[i];
@@ -102,10 +147,11 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words) {
         line.Aloud = true;
         continue;
       }
-      const auto option = std::find_if(ReadOptions.begin(), ReadOptions.end(),
-                                       [name](const ReadOption& o) { return o.Name == name; });
-      const bool say = name == "--say";
-      if (option == ReadOptions.end() && !say) return Wrong("unknown option \"" + Shown(word) + "\"");
+      if (word == "--interrupt") {
+        line.Set.Interrupt = given.Editing = true;
+        continue;
+      }
+      if (!TakesValue(name)) return Wrong("unknown option \"" + Shown(word) + "\"");
       std::string_view text;
       if (name.size() < word.size()) {
         text = word.substr(name.size() + 1);
@@ -114,27 +160,13 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words) {
       } else {
         return Wrong(std::string(name) + " needs a value");
       }
-      if (say) {
-        line.Say = platform::speech::FormNamed(text);
-        if (!line.Say)
-          return Wrong("--say must be " + std::string(platform::speech::FormNames) + ", not \"" + Shown(text) + "\"");
-        continue;
-      }
-      const std::optional<std::int16_t> value = Value(text, option->Low, option->High);
-      if (!value)
-        return Wrong(std::string(name) + " must be " + std::to_string(option->Low) + " to " +
-                     std::to_string(option->High) + ", not \"" + Shown(text) + "\"");
-      (name == "--from" || name == "--group" ? placeGiven : voiceGiven) = true;
-      if (name == "--from") line.Read.From = *value;
-      if (name == "--group") line.Read.Group = *value;
-      if (name == "--speed") line.Read.SpeedText = std::string(text);
-      if (name == "--volume") line.Read.VolumeText = std::string(text);
+      if (std::optional<std::string> error = TakeValue(line, name, text, given)) return Wrong(std::move(*error));
       continue;
     }
     if (word.empty()) return Wrong("an empty file name");
     files.emplace_back(word);
   }
-  if (std::optional<std::string> error = TakeFiles(line, files, placeGiven, voiceGiven)) return Wrong(std::move(*error));
+  if (std::optional<std::string> error = TakeFiles(line, files, given)) return Wrong(std::move(*error));
   return line;
 }
 
@@ -164,7 +196,10 @@ constexpr auto OptionHelps = std::to_array<OptionHelp>({
     {"--verify FIRST", "check the bases typed against FIRST as they are typed"},
     {"--compare", "list where FIRST and SECOND differ"},
     {"--aloud", "with --compare: speak the differences"},
+    {"--runs N", "with --read, --aloud: N or more of a base said as a count (4)"},
     {"--say FORM", "how the bases are said: letters, clear or nato (below)"},
+    {"--speak WHAT", "typed bases (the default), all (moves, prompts too) or off"},
+    {"--interrupt", "a key typed ends the sound playing and acts at once"},
     {"--", "end of the options: FILE may start with -"},
 });
 
@@ -225,7 +260,9 @@ std::string HelpText() {
          "(\"alfa\", \"charlie\", \"golf\", \"tango\"), as --say FORM gives it, else the\n"
          "line say = FORM of the configuration file\n"
          "$XDG_CONFIG_HOME/nucleopad/nucleopad.conf (else\n"
-         "~/.config/nucleopad/nucleopad.conf).\n"
+         "~/.config/nucleopad/nucleopad.conf), else PLAYMODL_SAY. The file may also\n"
+         "hold speak, window, speed and volume (the answers the options offer),\n"
+         "ask = no (start without asking them) and interrupt = on.\n"
          "\n"
          "Exit status: 0 after Esc or Alt-X, or a reading heard to the end or stopped;\n"
          "1 after an emergency save, without a usable terminal, or when --read cannot\n"

@@ -2,7 +2,8 @@
 // nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE,
 // nucleopad --verify FIRST [--] [FILE], and
 // nucleopad --compare [--aloud [--speed S] [--volume V]] [--] FIRST SECOND;
-// --say FORM goes with any of them.
+// --say FORM goes with any of them, --speak WHAT and --interrupt with
+// editing, --runs N with reading aloud.
 // Read before the terminal is touched, so that what it prints goes to a
 // terminal still as it was.
 #pragma once
@@ -13,7 +14,7 @@
 #include <string_view>
 
 #include "commands/readback/readback.h"
-#include "platform/speechforms.h"
+#include "program/config.h"
 
 namespace core {
 
@@ -25,7 +26,7 @@ struct CommandLine {
   readback::ReadOptions Read;       // Read: from where, in groups of how many, how fast and loud
   std::string First;                // Verify, Compare: the first typing (File: the second)
   bool Aloud = false;               // Compare: the differences heard, in Read's voice
-  std::optional<platform::speech::SpokenForm> Say;  // how the speech program is to say the bases, if given
+  Settings Set;                     // --say, --speak and --interrupt, where given
 };
 
 // The words after the program's name, read from the left: -h or --help and
@@ -33,8 +34,8 @@ struct CommandLine {
 // a word starting with "-" (but "-" itself) is an option; one file at most.
 // The options of --read take their value as the next word or after "=";
 // --speed and --volume are read as the options dialog reads them, within its
-// ranges, and reach the speech program as given. --say takes its value so
-// too, with any action.
+// ranges, and reach the speech program as given. --say and --speak take
+// their value so too, read as the configuration file reads it.
 CommandLine ParseCommandLine(std::span<const std::string_view> words);
 
 // A word as it may stand in a one-line message: control characters (C1 ones

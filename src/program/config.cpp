@@ -1,11 +1,19 @@
 // Reading the configuration file, line by line as its pieces come.
 #include "program/config.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
+#include "commands/dialogs/options.h"
+#include "commands/panel/speech.h"
+#include "editor/convert.h"
+#include "editor/editor.h"
 #include "platform/fileio.h"
+#include "platform/process.h"
 #include "program/cmdline.h"
 
 namespace core {
@@ -21,6 +29,43 @@ std::string_view Trimmed(std::string_view text) {
   if (begin == std::string_view::npos) return {};
   return text.substr(begin, text.find_last_not_of(" \t\r") - begin + 1);
 }
+
+// A name among the names a key takes, without regard to case.
+template <typename T, std::size_t N>
+std::optional<T> Named(std::string_view value, const std::array<std::pair<std::string_view, T>, N>& names) {
+  const std::string small = Small(value);
+  for (const auto& [name, meaning] : names)
+    if (name == small) return meaning;
+  return std::nullopt;
+}
+
+constexpr std::array<std::pair<std::string_view, Speaking>, 3> SpeakingNames = {
+    {{"typed", Speaking::Typed}, {"all", Speaking::All}, {"off", Speaking::Off}}};
+constexpr std::array<std::pair<std::string_view, bool>, 2> YesNo = {{{"yes", true}, {"no", false}}};
+constexpr std::array<std::pair<std::string_view, bool>, 2> OnOff = {{{"on", true}, {"off", false}}};
+
+// An option text the options dialog would take: as many characters as it
+// keeps, read as it reads numbers but never cut to 16 bits, within low to
+// high. Kept as written.
+bool TakeOptionText(std::string_view value, int low, int high, std::optional<std::string>& into) {
+  const LongNumber number = TextToLong(value);
+  if (value.size() > OptionTextCapacity || number.ErrorPos != 0 || number.Value < low || number.Value > high)
+    return false;
+  into = std::string(value);
+  return true;
+}
+
+constexpr auto Keys = std::to_array<SettingKey>({
+    {"say", "letters, clear or nato",
+     [](std::string_view v, Settings& s) { return (s.Say = platform::speech::FormNamed(Small(v))).has_value(); }},
+    {"speak", "typed, all or off", [](std::string_view v, Settings& s) { return (s.Speak = Named(v, SpeakingNames)).has_value(); }},
+    {"window", "1 to 60", [](std::string_view v, Settings& s) { return TakeOptionText(v, 1, 60, s.Window); }},
+    {"speed", "1 to 255", [](std::string_view v, Settings& s) { return TakeOptionText(v, 1, 255, s.Speed); }},
+    {"volume", "1 to 100", [](std::string_view v, Settings& s) { return TakeOptionText(v, 1, 100, s.Volume); }},
+    {"ask", "yes or no", [](std::string_view v, Settings& s) { return (s.Ask = Named(v, YesNo)).has_value(); }},
+    {"interrupt", "on or off",
+     [](std::string_view v, Settings& s) { return (s.Interrupt = Named(v, OnOff)).has_value(); }},
+});
 
 class Reader {
  public:
@@ -46,6 +91,7 @@ class Reader {
 
   void FailToRead(int error) {
     result_.Read = {};
+    result_.Warnings.clear();
     result_.Error = Shown(path_) + ": " + std::strerror(error);
   }
 
@@ -63,16 +109,22 @@ class Reader {
     if (equals == std::string_view::npos) return Fail("not key = value: \"" + Shown(line) + "\"");
     const std::string_view key = Trimmed(line.substr(0, equals));
     const std::string_view value = Trimmed(line.substr(equals + 1));
-    if (key != "say") return Fail("unknown key \"" + Shown(key) + "\"");
-    result_.Read.Say = platform::speech::FormNamed(value);
-    if (!result_.Read.Say)
-      return Fail("say must be " + std::string(platform::speech::FormNames) + ", not \"" + Shown(value) + "\"");
+    const SettingKey* known = FindKey(key);
+    if (known == nullptr) {
+      result_.Warnings.push_back(Where() + "unknown key \"" + Shown(key) + "\", left aside");
+      return true;
+    }
+    if (!known->Take(value, result_.Read))
+      return Fail(std::string(known->Name) + " must be " + std::string(known->MustBe) + ", not \"" + Shown(value) + "\"");
     return true;
   }
 
+  std::string Where() const { return Shown(path_) + ":" + std::to_string(number_) + ": "; }
+
   bool Fail(const std::string& why) {
     result_.Read = {};
-    result_.Error = Shown(path_) + ":" + std::to_string(number_) + ": " + why;
+    result_.Warnings.clear();
+    result_.Error = Where() + why;
     return false;
   }
 
@@ -83,6 +135,63 @@ class Reader {
 };
 
 }  // namespace
+
+std::string Small(std::string_view name) {
+  std::string small(name);
+  for (char& c : small)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return small;
+}
+
+std::span<const SettingKey> SettingKeys() { return Keys; }
+
+const SettingKey* FindKey(std::string_view name) {
+  const auto key = std::find_if(Keys.begin(), Keys.end(), [name](const SettingKey& k) { return k.Name == name; });
+  return key == Keys.end() ? nullptr : &*key;
+}
+
+Settings Merged(const Settings& over, const Settings& under) {
+  Settings merged = under;
+  auto take = [](auto& into, const auto& given) {
+    if (given) into = given;
+  };
+  take(merged.Say, over.Say);
+  take(merged.Speak, over.Speak);
+  take(merged.Window, over.Window);
+  take(merged.Speed, over.Speed);
+  take(merged.Volume, over.Volume);
+  take(merged.Ask, over.Ask);
+  take(merged.Interrupt, over.Interrupt);
+  return merged;
+}
+
+Settings FromEnvironment(std::string& error) {
+  namespace speech = platform::speech;
+  Settings settings;
+  const char* asked = std::getenv(speech::FormVariable);
+  if (asked == nullptr || *asked == '\0') return settings;
+  const SettingKey& say = *FindKey("say");
+  if (!say.Take(asked, settings))
+    error = std::string(speech::FormVariable) + " must be " + std::string(say.MustBe) + ", not \"" + Shown(asked) + "\"";
+  return settings;
+}
+
+void UseSettings(const Settings& settings) {
+  namespace speech = platform::speech;
+  const speech::SpokenForm form = settings.Say.value_or(speech::SpokenForm::Letters);
+  platform::SetChildVariable(speech::FormVariable, std::string(speech::FormName(form)));
+  const Speaking speaking = settings.Speak.value_or(Speaking::Typed);
+  panel::SpeakAll = speaking == Speaking::All;
+  panel::Interrupt = settings.Interrupt.value_or(false);
+  const dialogs::OptionDefaults original;
+  dialogs::OptionDefaults& defaults = dialogs::Defaults;
+  // Assigned as one character: GCC 12 misreads the literal form as an overlapping copy.
+  defaults.Speak.assign(1, speaking == Speaking::Off ? 'Q' : 'Y');
+  defaults.Width = settings.Window.value_or(original.Width);
+  defaults.Speed = settings.Speed.value_or(original.Speed);
+  defaults.Volume = settings.Volume.value_or(original.Volume);
+  dialogs::AskAtStart = settings.Ask.value_or(true);
+}
 
 std::string ConfigPath() {
   const char* config = std::getenv("XDG_CONFIG_HOME");

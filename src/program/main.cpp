@@ -29,9 +29,7 @@
 #include "commands/readback/readback.h"
 #include "pc/backend.h"
 #include "platform/lineterminal.h"
-#include "platform/process.h"
 #include "platform/signals.h"
-#include "platform/speechforms.h"
 #include "platform/terminal.h"
 #include "program/cmdline.h"
 #include "program/config.h"
@@ -167,18 +165,24 @@ int Compare(const core::CommandLine& line) {
   return code;
 }
 
-// The spoken form every speech program started is to use: the command
-// line's, else the configuration file's, else letters. False (the reason
-// printed) when the configuration file cannot be used.
-bool ChooseSpokenForm(const core::CommandLine& line) {
-  namespace speech = platform::speech;
+// The settings: each from the command line, else (the spoken form) from
+// PLAYMODL_SAY in the environment, else from the configuration file. False
+// (the reason printed) when the configuration file or PLAYMODL_SAY cannot
+// be used; a key of the file left aside is only warned of.
+bool ChooseSettings(const core::CommandLine& line) {
   const core::ConfigRead config = core::ReadConfig(core::ConfigPath());
   if (!config.Error.empty()) {
     std::fprintf(stderr, "nucleopad: %s\n", config.Error.c_str());
     return false;
   }
-  const speech::SpokenForm form = line.Say.value_or(config.Read.Say.value_or(speech::SpokenForm::Letters));
-  platform::SetChildVariable(speech::FormVariable, std::string(speech::FormName(form)));
+  for (const std::string& warning : config.Warnings) std::fprintf(stderr, "nucleopad: %s\n", warning.c_str());
+  std::string error;
+  const core::Settings environment = core::FromEnvironment(error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "nucleopad: %s\n", error.c_str());
+    return false;
+  }
+  core::UseSettings(core::Merged(line.Set, core::Merged(environment, config.Read)));
   return true;
 }
 
@@ -203,7 +207,7 @@ int main(int argc, char** argv) {
     case core::CommandLine::Action::Compare:
       break;
   }
-  if (!ChooseSpokenForm(line)) return ExitUsage;
+  if (!ChooseSettings(line)) return ExitUsage;
 
   if (line.Do == core::CommandLine::Action::Compare) return Compare(line);
   if (line.Do == core::CommandLine::Action::Read) {

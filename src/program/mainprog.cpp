@@ -103,7 +103,7 @@ void RunEditor(const files::OpenedFile* file) {
   QuitFlag = false;
   CurPos = 1;
   startup::DrawLogo();
-  dialogs::OptionDialog();
+  dialogs::StartOptions();
   screen::SetForeground(BrownFg);
   screen::MoveCursor(1, 1);
   screen::WriteText(TitleLine());

@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Refused,
     ::testing::Values(
         Refusal{"UnknownOption", {"-x"}, "", "", "nucleopad: unknown option \"-x\"\n" + Usage},
-        Refusal{"UnknownLongOption", {"--speak"}, "", "", "nucleopad: unknown option \"--speak\"\n" + Usage},
+        Refusal{"UnknownLongOption", {"--shout"}, "", "", "nucleopad: unknown option \"--shout\"\n" + Usage},
         Refusal{"TwoFiles", {"a.seq", "b.seq"}, "", "", "nucleopad: one file at a time: \"a.seq\" and \"b.seq\"\n" + Usage},
         Refusal{"DashDashBeforeANameWithADash", {"--", "-bad.seq"}, "-bad.seq", "AC\tG",
                 "nucleopad: -bad.seq: line 1, column 3: a control character (byte 9)\n"},
@@ -311,14 +311,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "nucleopad: --compare needs two files, FIRST and SECOND\n" + Usage},
         Refusal{"AnUnknownSpokenForm", {"--say", "loud"}, "", "",
                 "nucleopad: --say must be letters, clear or nato, not \"loud\"\n" + Usage},
-        Refusal{"ReadInAnUnknownSpokenForm", {"--read", "--say=Clear", "seq.txt"}, "seq.txt", "ACGT",
-                "nucleopad: --say must be letters, clear or nato, not \"Clear\"\n" + Usage},
-        Refusal{"AConfigurationKeyUnknown", {}, Config, "say = clear\n\n# colours\ncolour = red\n",
-                "nucleopad: {config}/" + Config + ":4: unknown key \"colour\"\n"},
+        Refusal{"ReadInAnUnknownSpokenForm", {"--read", "--say=Loud", "seq.txt"}, "seq.txt", "ACGT",
+                "nucleopad: --say must be letters, clear or nato, not \"Loud\"\n" + Usage},
         Refusal{"AConfigurationFormUnknown", {"--read", "seq.txt"}, Config, "say = loud",
                 "nucleopad: {config}/" + Config + ":1: say must be letters, clear or nato, not \"loud\"\n"},
         Refusal{"AConfigurationLineWrongEvenWithSay", {"--say", "clear"}, Config, "say clear\n",
                 "nucleopad: {config}/" + Config + ":1: not key = value: \"say clear\"\n"},
+        Refusal{"AConfigurationValueWrongAfterAnUnknownKey", {}, Config, "colour = red\nwindow = 61\n",
+                "nucleopad: {config}/" + Config + ":2: window must be 1 to 60, not \"61\"\n"},
         Refusal{"AConfigurationThatCannotBeRead", {}, Config + "/", "",
                 "nucleopad: {config}/" + Config + ": Is a directory\n"}),
     [](const ::testing::TestParamInfo<Refusal>& param) { return std::string(param.param.Name); });
@@ -333,6 +333,33 @@ TEST(CommandLine, AFileItOpensTakesTheTerminal) {
   EXPECT_EQ(ran.ExitCode, 1);
   EXPECT_TRUE(ran.ModesKept);
   EXPECT_EQ(folder.Names(), std::set<std::string>{"seq.txt"});  // nothing was typed, nothing to save
+}
+
+// A key of the configuration file the editor does not know (one of a later
+// version's) is one warning line naming the file and the line, and the
+// editor starts all the same; a bad value of a known key is still refused.
+TEST(CommandLine, AnUnknownConfigurationKeyIsWarnedOfAndLeftAside) {
+  Folder folder;
+  const fs::path config = folder.ConfigHome() / Config;
+  fs::create_directories(config.parent_path());
+  std::ofstream(config) << "say = clear\n\n# colours\ncolour = red\nSpeak = all\n";
+  Ran ran = RunOnTerminal({}, folder.Path(), true);
+  EXPECT_EQ(ran.Stderr, "nucleopad: " + config.string() + ":4: unknown key \"colour\", left aside\n" +
+                            "nucleopad: " + config.string() + ":5: unknown key \"Speak\", left aside\n");
+  EXPECT_NE(ran.Terminal.find("Toggle"), std::string::npos);
+  EXPECT_TRUE(ran.ModesKept);
+}
+
+// PLAYMODL_SAY is read as the file's say is, and one naming no form is
+// refused before the terminal is touched.
+TEST(CommandLine, AnUnknownSpokenFormInTheEnvironmentIsRefused) {
+  Folder folder;
+  ::setenv("PLAYMODL_SAY", "loud", 1);
+  Ran ran = RunOnTerminal({}, folder.Path());
+  ::unsetenv("PLAYMODL_SAY");
+  EXPECT_EQ(ran.ExitCode, 2);
+  EXPECT_EQ(ran.Stderr, "nucleopad: PLAYMODL_SAY must be letters, clear or nato, not \"loud\"\n");
+  EXPECT_EQ(ran.Terminal, "");
 }
 
 // Input that never ends, or would take long to end, is refused within its

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The spoken form the editor hands every speech program it starts, in
-# PLAYMODL_SAY: from --say, else from the configuration file, else letters,
-# whatever PLAYMODL_SAY the editor itself was started with.
+# PLAYMODL_SAY: from --say, else from the PLAYMODL_SAY it was started with,
+# else from the configuration file, else letters.
 set -u
 . "$(dirname "$0")/lib.sh"
 scratch=$(mktemp -d)
@@ -16,14 +16,16 @@ printf 'AC' >seq.txt
 config="$XDG_CONFIG_HOME/nucleopad/nucleopad.conf"
 mkdir -p "${config%/*}"
 
-# Reads seq.txt aloud; $forms is then the form each run of the speech program got.
+# Reads seq.txt aloud, started with PLAYMODL_SAY=$say; $forms is then the
+# form each run of the speech program got.
 read_aloud() {
   : >"$log"
-  tt_start env PATH=/usr/bin:/bin PLAYMODL_SAY=nato "$editor" --read "$@" seq.txt
+  tt_start env PATH=/usr/bin:/bin PLAYMODL_SAY="$say" "$editor" --read "$@" seq.txt
   code=$(tt_exit_code 20)
   forms="exit $code: $(cut -d' ' -f1 "$log" | tr '\n' ' ')"
 }
 
+say=
 read_aloud
 tt_check "letters unless asked" [ "$forms" = "exit 0: letters letters letters " ]
 read_aloud --say clear
@@ -31,8 +33,12 @@ tt_check "--say for every run" [ "$forms" = "exit 0: clear clear clear " ]
 printf '# mine\nsay = clear\n' >"$config"
 read_aloud
 tt_check "the configuration file's form" [ "$forms" = "exit 0: clear clear clear " ]
+say=Nato
+read_aloud
+tt_check "the environment's over the file's, in small letters" [ "$forms" = "exit 0: nato nato nato " ]
 read_aloud --say=letters
 tt_check "the command line wins" [ "$forms" = "exit 0: letters letters letters " ]
+say=
 tt_check "what was said" eval '[ "$(cut -d" " -f2- "$log" | tr "\n" ";")" = "/V100 /R25 /S 1;/V100 /R25 /S A;/V100 /R25 /S C;" ]'
 
 # The editor: the request to get ready at start-up and each base typed.

@@ -101,9 +101,9 @@ TEST(CommandLineTexts, HelpListsEveryOptionOnALineOfItsOwn) {
     lines.push_back(help.substr(at, end - at));
     at = end + 1;
   }
-  const std::vector<std::string> options = {"-h, --help", "--version", "--read",         "--from N",
-                                            "--group N",  "--speed S", "--volume V",     "--verify FIRST",
-                                            "--compare",  "--aloud",   "--say FORM",     "--"};
+  const std::vector<std::string> options = {
+      "-h, --help", "--version", "--read",     "--from N",     "--group N",   "--speed S", "--volume V",
+      "--verify FIRST", "--compare", "--aloud", "--runs N", "--say FORM", "--speak WHAT", "--interrupt", "--"};
   ASSERT_EQ(lines.size(), options.size());
   const std::size_t column = lines[0].find_first_not_of(' ', 2 + options[0].size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -256,7 +256,7 @@ TEST_P(SayLine, Means) {
   const SayCase& c = GetParam();
   const core::CommandLine line = core::ParseCommandLine(c.Words);
   EXPECT_EQ(line.Error, c.Error);
-  EXPECT_EQ(line.Say, c.Say);
+  EXPECT_EQ(line.Set.Say, c.Say);
 }
 
 using platform::speech::SpokenForm;
@@ -270,8 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SayCase{"TheLastWins", {"--say", "nato", "--say", "clear"}, SpokenForm::Clear, ""},
                       SayCase{"UnknownForm", {"--say", "loud"}, std::nullopt,
                               "--say must be letters, clear or nato, not \"loud\""},
-                      SayCase{"NamesAreSmall", {"--say=Clear"}, std::nullopt,
-                              "--say must be letters, clear or nato, not \"Clear\""},
+                      SayCase{"NamesInAnyCase", {"--say=Clear"}, SpokenForm::Clear, ""},
                       SayCase{"Empty", {"--say="}, std::nullopt, "--say must be letters, clear or nato, not \"\""},
                       SayCase{"Missing", {"seq.txt", "--say"}, std::nullopt, "--say needs a value"}),
     [](const ::testing::TestParamInfo<SayCase>& param) { return std::string(param.param.Name); });

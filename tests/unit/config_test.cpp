@@ -46,8 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"NoBlanksNoLastNewline", "say=nato", SpokenForm::Nato, ""},
         ConfigCase{"BlanksAndCarriageReturns", "\t say \t=\t letters \r\n", SpokenForm::Letters, ""},
         ConfigCase{"TheLastWins", "say = nato\nsay = clear\n", SpokenForm::Clear, ""},
-        ConfigCase{"UnknownKey", "# mine\nsay = clear\ncolour = red\n", std::nullopt, "3: unknown key \"colour\""},
-        ConfigCase{"KeysAreSmall", "Say = clear\n", std::nullopt, "1: unknown key \"Say\""},
+        // Left aside with a warning (see settings_test.cpp).
+        ConfigCase{"UnknownKey", "# mine\nsay = clear\ncolour = red\n", SpokenForm::Clear, ""},
+        ConfigCase{"KeysAreSmall", "Say = clear\n", std::nullopt, ""},
         ConfigCase{"UnknownForm", "\nsay = loud\n", std::nullopt,
                    "2: say must be letters, clear or nato, not \"loud\""},
         ConfigCase{"NoValue", "say =\n", std::nullopt, "1: say must be letters, clear or nato, not \"\""},

@@ -12,6 +12,9 @@
 
 namespace dialogs {
 
+OptionDefaults Defaults;
+bool AskAtStart = true;
+
 namespace {
 
 std::string Ask(const char* prompt) {
@@ -24,25 +27,44 @@ bool InRange(const std::string& text, int low, int high) {
   return value >= low && value <= high;
 }
 
+// "Default Speed  =  25": the default right-aligned in three columns after a blank.
+void WriteDefault(const char* label, const std::string& value) {
+  screen::WriteText(label);
+  screen::WriteText(" " + std::string(value.size() < 3 ? 3 - value.size() : 0, ' ') + value);
+  screen::NewLine();
+}
+
 }  // namespace
 
 void OptionDialog() {
   panel::OpenBaseWindow();
-  for (const char* line : {"Default Speak  =   Y", "Default Window =   4", "Default Speed  =  25",
-                           "Default Volume = 100"}) {
-    screen::WriteText(line);
-    screen::NewLine();
-  }
+  WriteDefault("Default Speak  =", Defaults.Speak);
+  WriteDefault("Default Window =", Defaults.Width);
+  WriteDefault("Default Speed  =", Defaults.Speed);
+  WriteDefault("Default Volume =", Defaults.Volume);
   core::SpeakText = Ask("Toggle  Speak  ==>  ");
   core::WidthText = Ask("Assign  Window ==>  ");
   core::SpeedText = Ask("Assign  Speed  ==>  ");
   core::VolumeText = Ask("Assign  Volume ==>  ");
   core::LineWidth = core::TextToInt(core::WidthText).Value;
+  if (core::SpeakText.empty()) core::SpeakText = Defaults.Speak;
   if (core::SpeakText != "Q") core::SpeakText = "Y";
-  if (core::LineWidth < 1 || core::LineWidth > 60) core::LineWidth = 4;
-  if (!InRange(core::SpeedText, 1, 255)) core::SpeedText = "25";
-  if (!InRange(core::VolumeText, 1, 100)) core::VolumeText = "100";
+  if (core::LineWidth < 1 || core::LineWidth > 60) core::LineWidth = core::TextToInt(Defaults.Width).Value;
+  if (!InRange(core::SpeedText, 1, 255)) core::SpeedText = Defaults.Speed;
+  if (!InRange(core::VolumeText, 1, 100)) core::VolumeText = Defaults.Volume;
   screen::CloseWindow();
+}
+
+void StartOptions() {
+  if (AskAtStart) {
+    OptionDialog();
+    return;
+  }
+  core::SpeakText = Defaults.Speak;
+  core::WidthText = Defaults.Width;
+  core::LineWidth = core::TextToInt(Defaults.Width).Value;
+  core::SpeedText = Defaults.Speed;
+  core::VolumeText = Defaults.Volume;
 }
 
 }  // namespace dialogs

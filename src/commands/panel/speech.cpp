@@ -10,6 +10,9 @@
 
 namespace panel {
 
+bool SpeakAll = false;
+bool Interrupt = false;
+
 std::string SpeechCommand(std::uint8_t ch) { return SpeechCommandFor(std::string(1, static_cast<char>(ch))); }
 
 std::string SpeechCommandFor(std::string_view word) {

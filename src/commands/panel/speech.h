@@ -10,6 +10,12 @@ namespace panel {
 
 inline constexpr std::size_t SpeechCommandCapacity = 130;
 
+// Everything a user needs is spoken (moves, prompts, FullRead, a save's
+// result), not only the bases typed.
+extern bool SpeakAll;
+// A key typed while a sound plays ends it; the key then acts.
+extern bool Interrupt;
+
 // "PLAYMODL    /V<volume> /R<speed> /S <character>", the texts as stored.
 std::string SpeechCommand(std::uint8_t ch);
 // The same command for any word after /S (a position, when a sequence is read back).

@@ -25,6 +25,7 @@ struct ReadOptions {
   std::int32_t Group = 10;       // bases per group, 1 to MaxGroup
   std::string SpeedText = "25";  // as PLAYMODL is to receive them
   std::string VolumeText = "100";
+  std::int32_t Runs = 4;         // the least run of one base said as the base and its count; 0: none
 };
 
 // How a reading ended: the exit code, 0 when read to the end or stopped, 1
