@@ -22,12 +22,13 @@ namespace platform::speech {
 
 // Changed whenever a message changes meaning; a server greeted with another
 // one steps aside.
-inline constexpr std::uint32_t Protocol = 3;
+inline constexpr std::uint32_t Protocol = 4;
 inline constexpr std::uint32_t Magic = 0x4E505350;  // "NPSP"
 
 enum class Kind : std::uint8_t {
   Hello = 1,  // both ways first: A the role (client) or 1 when the device is ready (server), Text the build
   Speak,      // A volume, B speed, C the character, or D a whole number (when 0 or more), Text the form
+              // (and after a blank, words to say in place of the character)
   Prepare,    // A volume, B speed, Text the form: be ready to speak the bases so, no sound
   Tone,       // A the frequency in Hz, until ToneOff
   ToneOff,

@@ -287,7 +287,9 @@ TEST_P(TheServersStore, GivesEachRequestItsOwnSound) {
 INSTANTIATE_TEST_SUITE_P(
     Table, TheServersStore,
     ::testing::Values(StoreCase{"ANumberBesideTheDigitsOfAnother", {{"11", 100}, {"21", 100}, {"0", 100}}},
-                      StoreCase{"ABaseAtTwoVolumes", {{"A", 100}, {"A", 30}}}),
+                      StoreCase{"ABaseAtTwoVolumes", {{"A", 100}, {"A", 30}}},
+                      StoreCase{"WordsBesideALetterAndANumber",
+                                {{"save failed", 100}, {"S", 100}, {"saved", 100}, {"12", 100}, {"save failed", 60}}}),
     [](const auto& p) { return std::string(p.param.Name); });
 
 class ServerLife : public ::testing::Test {

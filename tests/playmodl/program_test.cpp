@@ -159,6 +159,23 @@ TEST_F(Program, AWholeNumberIsSpokenAsANumber) {
   EXPECT_EQ(eleven.Samples, Speak(100, 25, "11").Samples);
 }
 
+// Any other word after /S is said as words, the same in every form, at
+// the volume asked: longer than a letter, and not the letters one by one.
+TEST_F(Program, AShortTextIsSaidAsWords) {
+  const Wav saved = Speak(100, 25, "saved");
+  const Wav failed = Speak(100, 25, "save failed");
+  const Wav letter = Speak(100, 25, "S");
+  EXPECT_GT(Measure(saved).Rms, 1000);
+  EXPECT_GT(Measure(saved).Ms, Measure(letter).Ms);
+  EXPECT_GT(Measure(failed).Ms, Measure(saved).Ms);
+  EXPECT_LT(Measure(saved).Ms, 900);  // a word, not s, a, v, e, d by their names
+  EXPECT_EQ(Speak(100, 25, "saved").Samples, saved.Samples);
+  for (const std::string form : {"clear", "nato"}) EXPECT_EQ(Speak(100, 25, "saved", form).Samples, saved.Samples) << form;
+  EXPECT_LT(Measure(Speak(30, 25, "saved")).Rms, Measure(saved).Rms / 4);
+  // Markup and phonemes are text like any other.
+  EXPECT_GT(Measure(Speak(100, 25, "<b>[[a:]]")).Rms, 1000);
+}
+
 // The letters form is the sound PLAYMODL made before it had other forms,
 // byte for byte: every character at the defaults, and the bases, digits and
 // numbers at other speeds and volumes, with PLAYMODL_SAY unset and set.
@@ -245,7 +262,7 @@ TEST_F(Program, BadSwitchesEndWithOneLineAndNoSound) {
       {"/V100", "/R256", "/S", "A"},
       {"/V100", "/R25"},
       {"/V100", "/R25", "/S"},
-      {"/V100", "/R25", "/S", "AC"},
+      {"/V100", "/R25", "/S", std::string(81, 'A')},
       {"/V100", "/R25", "/S", "A", "C"},
       {"/V", "/R25", "/S", "A"},
       {"/Q", "/V100", "/R25", "/S", "A"},

@@ -60,7 +60,8 @@ struct SwitchCase {
 };
 
 bool Same(const Request& a, const Request& b) {
-  return a.Volume == b.Volume && a.Speed == b.Speed && a.Character == b.Character && a.Number == b.Number;
+  return a.Volume == b.Volume && a.Speed == b.Speed && a.Character == b.Character && a.Number == b.Number &&
+         a.Text == b.Text;
 }
 
 std::string Joined(const std::vector<std::string_view>& words) {
@@ -68,6 +69,9 @@ std::string Joined(const std::vector<std::string_view>& words) {
   for (std::string_view w : words) out += "[" + std::string(w) + "]";
   return out;
 }
+
+const std::string FullText(80, 'x');  // as long as a text may be
+const std::string LongText(81, 'x');
 
 TEST(ParseSwitches, ReadsTheFormsTheEditorSends) {
   const std::vector<SwitchCase> cases = {
@@ -86,11 +90,16 @@ TEST(ParseSwitches, ReadsTheFormsTheEditorSends) {
       {{"/V100", "/R25", "/S", "11"}, Request{100, 25, '0', 11}},        // a position, read back
       {{"/V100", "/R25", "/S", "10000"}, Request{100, 25, '0', 10000}},
       {{"/V100", "/R25", "/S", "7"}, Request{100, 25, '7'}},             // one digit is a character
+      // Any other word of more than one byte is words, said as they are.
+      {{"/V100", "/R25", "/S", "AB"}, Request{100, 25, ' ', -1, {}, "AB"}},
+      {{"/V100", "/R25", "/S", "save failed"}, Request{100, 25, ' ', -1, {}, "save failed"}},
+      {{"/V100", "/R25", "/S", "123456"}, Request{100, 25, ' ', -1, {}, "123456"}},
+      {{"/V100", "/R25", "/S", "-12"}, Request{100, 25, ' ', -1, {}, "-12"}},
+      {{"/V100", "/R25", "/S", "/V50"}, Request{100, 25, ' ', -1, {}, "/V50"}},  // never a switch
+      {{"/V100", "/R25", "/S", FullText}, Request{100, 25, ' ', -1, {}, FullText}},
 
       {{}, std::nullopt},
-      {{"/V100", "/R25", "/S", "123456"}, std::nullopt},
-      {{"/V100", "/R25", "/S", "1x"}, std::nullopt},
-      {{"/V100", "/R25", "/S", "-12"}, std::nullopt},
+      {{"/V100", "/R25", "/S", LongText}, std::nullopt},
       {{"/V0", "/R25", "/S", "A"}, std::nullopt},
       {{"/V101", "/R25", "/S", "A"}, std::nullopt},
       {{"/V-1", "/R25", "/S", "A"}, std::nullopt},
@@ -106,7 +115,6 @@ TEST(ParseSwitches, ReadsTheFormsTheEditorSends) {
       {{"/V100", "/S", "A"}, std::nullopt},
       {{"/V100", "/R25"}, std::nullopt},
       {{"/V100", "/R25", "/S"}, std::nullopt},
-      {{"/V100", "/R25", "/S", "AB"}, std::nullopt},
       {{"/V100", "/R25", "/S", ""}, std::nullopt},
       {{"/V100", "/R25", "/SA"}, std::nullopt},
       {{"/V100", "/R25", "/S", "A", "C"}, std::nullopt},
@@ -131,7 +139,8 @@ TEST(ParseSwitches, ReadsTheFormsTheEditorSends) {
 }
 
 TEST(ParseSwitches, ShowsUnprintableBytesOfABadWordAsHex) {
-  const std::vector<std::string_view> words = {"/V100", "/R25", "/S", "\x82\x1b"};
+  const std::string word = "\x82\x1b" + LongText;
+  const std::vector<std::string_view> words = {"/V100", "/R25", "/S", word};
   const ParsedSwitches parsed = ParseSwitches(words);
   ASSERT_FALSE(parsed.Parsed);
   EXPECT_NE(parsed.Error.find("\\x82\\x1B"), std::string::npos) << parsed.Error;

@@ -1,4 +1,4 @@
-// PLAYMODL: speaks one character at a volume and speed, then ends.
+// PLAYMODL: speaks one character (or a short text) at a volume and speed, then ends.
 //   PLAYMODL /V<volume> /R<speed> /S <character>
 //   PLAYMODL --prepare [/V<volume>] [/R<speed>]
 //   PLAYMODL --help | --version
@@ -58,7 +58,8 @@ constexpr const char* Usage =
     "       PLAYMODL --prepare [/V<volume>] [/R<speed>]\n"
     "Speaks the character at the volume (1 to 100) and speed (1 to 255, larger is\n"
     "faster), and ends when it has been heard. A whole number of two to five\n"
-    "digits after /S is spoken as a number (a position: \"eleven\").\n"
+    "digits after /S is spoken as a number (a position: \"eleven\"), any other\n"
+    "word of two to 80 bytes (one argument, blanks and all) as words.\n"
     "\n"
     "  --prepare  makes the speech server ready (started, the sound device open, the\n"
     "             four bases made at the volume and speed, 100 and 25 unless given,\n"
@@ -205,7 +206,8 @@ Outcome Speak(int fd, const playmodl::Request& request) {
   m.B = request.Speed;
   m.C = request.Character;
   m.D = request.Number;
-  m.SetText(platform::speech::FormName(request.Form));
+  // A text goes after the form's name and a blank.
+  m.SetText(std::string(platform::speech::FormName(request.Form)) + (request.Text.empty() ? "" : " " + request.Text));
   Message answer;
   if (!link::Send(fd, m)) return Outcome::Alone;
   if (link::Receive(fd, answer, Clock::now() + StartPlaying) != link::Received::Message) return Outcome::Alone;

@@ -91,10 +91,10 @@ struct Client {
 using SoundKey = std::tuple<std::string, int, int>;
 
 // What a sound is kept by: the form's name, a blank, then the character's
-// text, or "#" and the number.
+// text, "#" and the number, or a quotation mark and the words.
 std::string KeyText(const Request& r) {
   return std::string(platform::speech::FormName(r.Form)) + " " +
-         (r.Number >= 0 ? "#" + std::to_string(r.Number) : SpokenText(r.Character));
+         (!r.Text.empty() ? "\"" + r.Text : r.Number >= 0 ? "#" + std::to_string(r.Number) : SpokenText(r.Character));
 }
 
 class Server {
@@ -317,10 +317,14 @@ void Server::Handle(int fd, Client& client, const Message& m) {
   }
   switch (m.What) {
     case Kind::Speak: {
-      const std::optional<platform::speech::SpokenForm> form = platform::speech::FormNamed(m.GetText());
-      Request r{m.A, m.B, static_cast<std::uint8_t>(m.C), m.D, form.value_or(platform::speech::SpokenForm::Letters)};
+      // The form's name, then a text to say, if any, after a blank.
+      const std::string text = m.GetText();
+      const std::size_t blank = std::min(text.find(' '), text.size());
+      const std::optional<platform::speech::SpokenForm> form = platform::speech::FormNamed(text.substr(0, blank));
+      Request r{m.A, m.B, static_cast<std::uint8_t>(m.C), m.D, form.value_or(platform::speech::SpokenForm::Letters),
+                text.substr(std::min(blank + 1, text.size()))};
       if (r.Volume < MinVolume || r.Volume > MaxVolume || r.Speed < MinSpeed || r.Speed > MaxSpeed || m.C < 0 ||
-          m.C > 255 || m.D < -1 || m.D > MaxNumber || !form) {
+          m.C > 255 || m.D < -1 || m.D > MaxNumber || !form || r.Text.size() > MaxTextBytes) {
         Reply(fd, Kind::NoDevice, 0, "a request out of range");
         Drop(fd);
         return;
@@ -367,7 +371,7 @@ const std::vector<std::int16_t>* Server::SoundOf(const Request& r) {
   auto it = sounds_.find(key);
   if (it != sounds_.end()) return &it->second;
   std::optional<std::vector<std::int16_t>> samples =
-      speaker_->Speak(r.Character, EspeakRate(r.Speed), r.Number, r.Form);
+      speaker_->Speak(r.Character, EspeakRate(r.Speed), r.Number, r.Form, r.Text);
   if (!samples) return nullptr;
   const SampleRange range = AudibleRange(*samples, rate_);
   std::vector<std::int16_t> sound(samples->begin() + static_cast<std::ptrdiff_t>(range.Begin),

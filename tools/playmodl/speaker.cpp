@@ -1,5 +1,5 @@
 // playmodl-speech: PLAYMODL's speech program, which PLAYMODL runs in its place.
-//   playmodl-speech /V<volume> /R<speed> /S <character>   speaks by itself
+//   playmodl-speech /V<volume> /R<speed> /S <character>   speaks by itself (or /S and a text)
 //   playmodl-speech --serve                               the speech server
 //   playmodl-speech --make-speech                         the server's espeak-ng helper
 // Speaking by itself it plays through PulseAudio's own API, the whole sound
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     Speaker speaker;
     if (speaker.Error().empty()) {
       sampleRate = speaker.SampleRate();
-      samples = speaker.Speak(request.Character, EspeakRate(request.Speed), request.Number, request.Form);
+      samples = speaker.Speak(request.Character, EspeakRate(request.Speed), request.Number, request.Form, request.Text);
     } else {
       Complain(speaker.Error());
       status = 1;

@@ -112,6 +112,15 @@ std::string SpokenText(std::uint8_t code) {
   return text;
 }
 
+std::string SaidText(std::string_view words) {
+  std::string text;
+  for (char c : words) {
+    const auto code = static_cast<std::uint8_t>(c);
+    AppendUtf8(text, code < 0x20 || code == 0x7F ? U' ' : pc::Cp437ToUnicode(code));
+  }
+  return text;
+}
+
 std::optional<std::string_view> FormWords(std::uint8_t code, SpokenForm form) {
   const char c = Capital(code);
   switch (form) {
@@ -160,11 +169,18 @@ Speaker::~Speaker() {
   if (started_) espeak_ng_Terminate();
 }
 
-std::vector<std::int16_t> Speaker::Speak(std::uint8_t code, int rate, std::int32_t number, SpokenForm form) {
+std::vector<std::int16_t> Speaker::Speak(std::uint8_t code, int rate, std::int32_t number, SpokenForm form,
+                                         std::string_view words) {
   std::vector<std::int16_t> samples;
   if (!error_.empty()) return samples;
   target = &samples;
   espeak_ng_SetParameter(espeakRATE, rate, 0);
+  if (!words.empty()) {
+    const std::string text = SaidText(words);
+    espeak_ng_Synthesize(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+    target = nullptr;
+    return samples;
+  }
   if (number >= 0) {
     // Digits alone: read as the number they make.
     const std::string digits = std::to_string(number);
@@ -172,8 +188,8 @@ std::vector<std::int16_t> Speaker::Speak(std::uint8_t code, int rate, std::int32
     target = nullptr;
     return samples;
   }
-  if (const std::optional<std::string_view> words = FormWords(code, form)) {
-    const std::string text(*words);
+  if (const std::optional<std::string_view> formWords = FormWords(code, form)) {
+    const std::string text(*formWords);
     espeak_ng_Synthesize(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8 | espeakPHONEMES,
                          nullptr, nullptr);
     target = nullptr;

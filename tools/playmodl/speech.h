@@ -1,4 +1,4 @@
-// Speaking one character with espeak-ng, into samples held in memory.
+// Speaking one character, or a short text, with espeak-ng, into samples held in memory.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,11 @@ namespace playmodl {
 // for, in UTF-8, a capital letter made small so that it is never announced as
 // "capital".
 std::string SpokenText(std::uint8_t code);
+
+// The text espeak-ng is given for words in code page 437: their characters
+// in UTF-8, a control character a blank. Read as plain text, never as markup
+// or phonemes.
+std::string SaidText(std::string_view words);
 
 using platform::speech::SpokenForm;
 
@@ -40,9 +45,10 @@ class Speaker {
   // and all, or by the form's words for it. A character espeak-ng has no
   // name for is spoken as "symbol" and its Unicode digits, the way espeak-ng
   // speaks other unnamed symbols. With a number of 0 or more, that number is
-  // spoken ("eleven") instead, in every form.
+  // spoken ("eleven") instead, in every form; with words, they are said,
+  // in every form.
   std::vector<std::int16_t> Speak(std::uint8_t code, int rate, std::int32_t number = -1,
-                                  SpokenForm form = SpokenForm::Letters);
+                                  SpokenForm form = SpokenForm::Letters, std::string_view words = {});
 
  private:
   std::string error_;

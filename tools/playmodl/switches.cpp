@@ -47,6 +47,7 @@ ParsedSwitches ParseSwitches(std::span<const std::string_view> words) {
   std::optional<int> speed;
   std::optional<std::uint8_t> character;
   std::int32_t spokenNumber = -1;
+  std::string text;
 
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string_view word = words[i];
@@ -65,8 +66,12 @@ ParsedSwitches ParseSwitches(std::span<const std::string_view> words) {
         character = '0';
         spokenNumber = 0;
         for (char d : ch) spokenNumber = spokenNumber * 10 + (d - '0');
+      } else if (ch.size() >= 2 && ch.size() <= MaxTextBytes) {
+        character = ' ';
+        text = ch;
       } else {
-        return Fail("the word after /S must be one character or a whole number, not \"" + Shown(ch) + "\"");
+        return Fail("the word after /S must be one character or a text of at most " + std::to_string(MaxTextBytes) +
+                    " bytes, not \"" + Shown(ch) + "\"");
       }
       continue;
     }
@@ -93,7 +98,7 @@ ParsedSwitches ParseSwitches(std::span<const std::string_view> words) {
   if (!volume) return Fail("missing /V<volume>");
   if (!speed) return Fail("missing /R<speed>");
   if (!character) return Fail("missing /S <character>");
-  return {Request{*volume, *speed, *character, spokenNumber}, {}};
+  return {Request{*volume, *speed, *character, spokenNumber, platform::speech::SpokenForm::Letters, text}, {}};
 }
 
 std::optional<platform::speech::SpokenForm> AskedForm(std::string& error) {

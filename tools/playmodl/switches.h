@@ -1,4 +1,5 @@
-// The command line PLAYMODL is started with: /V<volume> /R<speed> /S <character>.
+// The command line PLAYMODL is started with: /V<volume> /R<speed> /S <character>,
+// or /S and a short text.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@ inline constexpr int MinSpeed = 1;
 inline constexpr int MaxSpeed = 255;
 inline constexpr std::size_t MaxNumberDigits = 5;
 inline constexpr std::int32_t MaxNumber = 99999;
+inline constexpr std::size_t MaxTextBytes = 80;
 
 // A number as the editor's options dialog reads it, so that whatever the dialog
 // accepted reads the same here: leading blanks, an optional sign, "$" for
@@ -30,6 +32,7 @@ struct Request {
   std::uint8_t Character = 0;  // a code page 437 byte
   std::int32_t Number = -1;    // 0 or more: a whole number, spoken as one, in place of the character
   platform::speech::SpokenForm Form = platform::speech::SpokenForm::Letters;  // from PLAYMODL_SAY, not the switches
+  std::string Text;            // not empty: words (code page 437) said in place of the character
 };
 
 struct ParsedSwitches {
@@ -39,8 +42,9 @@ struct ParsedSwitches {
 
 // The words after the program name. /V and /R take their value glued on or as
 // the next word (a value typed with a leading blank arrives as its own word);
-// /S is followed by the character as a word of exactly one byte, or by a
-// whole number of two to five digits, spoken as a number (a position). Each switch
+// /S is followed by the character as a word of exactly one byte, by a
+// whole number of two to five digits, spoken as a number (a position), or
+// by any other text of up to MaxTextBytes bytes, said as words. Each switch
 // appears once, the letter in either case, in any order.
 ParsedSwitches ParseSwitches(std::span<const std::string_view> words);
 

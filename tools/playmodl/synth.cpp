@@ -1,5 +1,5 @@
 // The speech maker's helper: it reads requests (the character, the rate, the
-// number, the form) from its socket and answers each from a fork that speaks
+// number, the form, the length of the words, then the words) from its socket and answers each from a fork that speaks
 // it once. The server's side waits on it with a limit and starts another when
 // it is lost.
 #include "synth.h"
@@ -12,11 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 
 #include "speech.h"
+#include "switches.h"
 
 extern char** environ;
 
@@ -79,14 +81,17 @@ void Answer(int fd, const std::string& error, int rate, const std::vector<std::i
   Speaker speaker;
   Answer(fd, speaker.Error(), speaker.SampleRate(), {});
   if (!speaker.Error().empty()) _exit(1);
-  std::array<std::int32_t, 4> request{};
+  std::array<std::int32_t, 5> request{};
+  std::array<char, MaxTextBytes> words{};
   while (Move<true>(fd, request.data(), sizeof(request)) == Moved::All) {
+    const auto length = static_cast<std::size_t>(std::clamp<std::int32_t>(request[4], 0, static_cast<std::int32_t>(MaxTextBytes)));
+    if (Move<true>(fd, words.data(), length) != Moved::All) break;
     const pid_t child = fork();
     if (child == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       Answer(fd, {}, speaker.SampleRate(),
              speaker.Speak(static_cast<std::uint8_t>(request[0]), request[1], request[2],
-                           static_cast<SpokenForm>(request[3])));
+                           static_cast<SpokenForm>(request[3]), std::string_view(words.data(), length)));
       _exit(0);
     }
     if (child < 0) {
@@ -202,24 +207,27 @@ int SpeechMaker::SampleRate() {
 }
 
 std::optional<std::vector<std::int16_t>> SpeechMaker::Speak(std::uint8_t code, int rate, std::int32_t number,
-                                                            SpokenForm form) {
+                                                            SpokenForm form, const std::string& words) {
   // A helper found lost is started again and asked once more.
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (fd_ < 0 && !Launch()) return std::nullopt;
     if (!Started()) return std::nullopt;
     bool lost = false;
-    std::optional<std::vector<std::int16_t>> samples = Ask(code, rate, number, form, lost);
+    std::optional<std::vector<std::int16_t>> samples = Ask(code, rate, number, form, words, lost);
     if (samples || !lost) return samples;
   }
   return std::nullopt;
 }
 
 std::optional<std::vector<std::int16_t>> SpeechMaker::Ask(std::uint8_t code, int rate, std::int32_t number,
-                                                          SpokenForm form, bool& lost) {
+                                                          SpokenForm form, const std::string& words, bool& lost) {
   const auto deadline = Clock::now() + SpeakLimit;
-  std::array<std::int32_t, 4> request{code, rate, number, static_cast<std::int32_t>(form)};
+  const std::string said = words.substr(0, MaxTextBytes);
+  std::array<std::int32_t, 5> request{code, rate, number, static_cast<std::int32_t>(form),
+                                      static_cast<std::int32_t>(said.size())};
   Header h;
   Moved moved = Move<false>(fd_, request.data(), sizeof(request), deadline);
+  if (moved == Moved::All) moved = Move<false>(fd_, const_cast<char*>(said.data()), said.size(), deadline);
   if (moved == Moved::All) moved = Move<true>(fd_, &h, sizeof(h), deadline);
   if (moved == Moved::All && (h.Ok == 1 ? h.Count > MostSamples : h.Count > 200)) moved = Moved::Lost;
   std::vector<std::int16_t> samples(moved == Moved::All && h.Ok == 1 ? h.Count : 0);

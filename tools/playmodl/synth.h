@@ -31,12 +31,13 @@ class SpeechMaker {
   // Waits for espeak-ng to have started; empty when it has, else why not.
   const std::string& Error();
   int SampleRate();
-  // The character (or the number, when 0 or more) at the rate in the form,
-  // as Speaker::Speak makes it in a fresh process; nothing when it could not
-  // be made (no fork, no helper, or not in time).
+  // The character (or the number, when 0 or more, or the words, when
+  // there are any) at the rate in the form, as Speaker::Speak makes it in a
+  // fresh process; nothing when it could not be made (no fork, no helper,
+  // or not in time).
   std::optional<std::vector<std::int16_t>> Speak(
       std::uint8_t code, int rate, std::int32_t number = -1,
-      platform::speech::SpokenForm form = platform::speech::SpokenForm::Letters);
+      platform::speech::SpokenForm form = platform::speech::SpokenForm::Letters, const std::string& words = {});
 
   static constexpr const char* HelperSwitch = "--make-speech";
   static constexpr int HelperFd = 3;
@@ -48,7 +49,8 @@ class SpeechMaker {
   void Lose();  // ends the helper; the next request starts another
   bool Started();
   std::optional<std::vector<std::int16_t>> Ask(std::uint8_t code, int rate, std::int32_t number,
-                                               platform::speech::SpokenForm form, bool& lost);
+                                               platform::speech::SpokenForm form, const std::string& words,
+                                               bool& lost);
   int fd_ = -1;
   pid_t pid_ = -1;
   bool waited_ = false;
