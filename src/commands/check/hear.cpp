@@ -19,21 +19,26 @@ using readback::Action;
 struct Word {
   std::size_t Offset;
   std::size_t Count;
-  std::string Said;  // the position, or a cell
+  std::string Said;  // the position, or a cell (Count of it: a run, said with its count)
 };
 
-void AddSide(std::vector<Word>& words, std::size_t offset, std::string_view cells) {
+// A side's cells, a run of one base at least least long as one word.
+void AddSide(std::vector<Word>& words, std::size_t offset, std::string_view cells, std::int32_t least) {
   if (cells.empty()) {
     words.push_back({offset, 1, "-"});
     return;
   }
-  for (std::size_t k = 0; k < cells.size(); ++k) words.push_back({offset + k, 1, std::string(1, cells[k])});
+  for (std::size_t k = 0; k < cells.size();) {
+    const std::size_t count = readback::HeardAsOne(cells, k, least);
+    words.push_back({offset + k, count, std::string(1, cells[k])});
+    k += count;
+  }
 }
 
 class Hearing {
  public:
-  Hearing(const std::vector<Difference>& differences, pc::LineConsole& console)
-      : differences_(differences), listening_(console) {}
+  Hearing(const std::vector<Difference>& differences, std::int32_t runs, pc::LineConsole& console)
+      : differences_(differences), runs_(runs), listening_(console) {}
 
   readback::ReadEnd Run();
 
@@ -46,6 +51,7 @@ class Hearing {
   bool Say(const Difference& difference, const std::string& line);
 
   const std::vector<Difference>& differences_;
+  std::int32_t runs_;  // the least run said with its count
   readback::Listening listening_;
   std::size_t index_ = 0;  // the difference being heard
   bool moved_ = false;     // a key moved the hearing to index_
@@ -80,14 +86,14 @@ bool Hearing::Say(const Difference& difference, const std::string& line) {
   const std::string position = std::to_string(difference.FirstPos);
   std::vector<Word> words{{0, position.size(), position}};
   const std::size_t firstAt = position.size() + 1 + std::to_string(difference.SecondPos).size() + 1;
-  AddSide(words, firstAt, difference.First);
+  AddSide(words, firstAt, difference.First, runs_);
   const std::size_t secondFrom = words.size();
-  AddSide(words, firstAt + ShownCells(difference.First).size() + 1, difference.Second);
+  AddSide(words, firstAt + ShownCells(difference.First).size() + 1, difference.Second, runs_);
   for (std::size_t k = 0; k < words.size(); ++k) {
     if (k == secondFrom) listening_.Console().Sleep(readback::BlankPauseMs);
     listening_.ShowLine(line, words[k].Offset, words[k].Count);
     const bool said = k == 0 ? listening_.Speak(words[k].Said)
-                             : listening_.SpeakCell(static_cast<std::uint8_t>(words[k].Said.front()));
+                             : listening_.SpeakRun(static_cast<std::uint8_t>(words[k].Said.front()), words[k].Count);
     if (!said || !TakeKeys()) return false;
     if (moved_) return true;
   }
@@ -121,7 +127,7 @@ readback::ReadEnd HearDifferences(const std::vector<Difference>& differences, co
                                   pc::LineConsole& console) {
   core::SpeedText = voice.SpeedText;
   core::VolumeText = voice.VolumeText;
-  return Hearing(differences, console).Run();
+  return Hearing(differences, voice.Runs, console).Run();
 }
 
 }  // namespace check

@@ -37,6 +37,12 @@ std::vector<std::string> SpeechArguments(const std::string& command) {
   return words;
 }
 
+std::vector<std::string> SpeechArgumentsFor(std::string_view word) {
+  std::vector<std::string> argv = SpeechArguments(SpeechCommandFor(""));
+  argv.emplace_back(word);
+  return argv;
+}
+
 void SpeakBase(std::uint8_t ch) {
   if (core::SpeakText == "Q") return;
   if (ch == '<' || ch == '>' || ch == '|') return;

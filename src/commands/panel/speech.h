@@ -23,6 +23,9 @@ std::string SpeechCommandFor(std::string_view word);
 
 // The program and its arguments: the blank-separated words of the command.
 std::vector<std::string> SpeechArguments(const std::string& command);
+// The program and its arguments to say a word: a character, a number, or
+// words, blanks and all, as one argument after /S.
+std::vector<std::string> SpeechArgumentsFor(std::string_view word);
 
 void SpeakBase(std::uint8_t ch);
 

@@ -16,6 +16,10 @@ constexpr std::uint8_t KeyEsc = 27;
 
 constexpr std::string_view PausedText = " (paused)";
 
+bool Pause(std::uint8_t cell) { return cell == ' ' || cell == '<' || cell == '>' || cell == '|'; }
+
+std::uint8_t Capital(std::uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 'a' + 'A') : c; }
+
 }  // namespace
 
 Action ActionOf(pc::PcKey key) {
@@ -32,8 +36,16 @@ Action ActionOf(pc::PcKey key) {
   }
 }
 
+std::size_t HeardAsOne(std::string_view cells, std::size_t from, std::int32_t least) {
+  const auto base = Capital(static_cast<std::uint8_t>(cells[from]));
+  if (least <= 0 || Pause(base)) return 1;
+  std::size_t end = from + 1;
+  while (end < cells.size() && Capital(static_cast<std::uint8_t>(cells[end])) == base) ++end;
+  return end - from >= static_cast<std::size_t>(least) ? end - from : 1;
+}
+
 bool Listening::Speak(std::string_view word) {
-  pc::ProgramRun run = console_.RunProgram(panel::SpeechArguments(panel::SpeechCommandFor(word)));
+  pc::ProgramRun run = console_.RunProgram(panel::SpeechArgumentsFor(word));
   if (run.Succeeded) return true;
   failure_ = std::move(run);
   return false;
@@ -45,11 +57,16 @@ std::string Listening::FailureText(std::string_view where) const {
 }
 
 bool Listening::SpeakCell(std::uint8_t cell) {
-  if (cell == ' ' || cell == '<' || cell == '>' || cell == '|') {
+  if (Pause(cell)) {
     console_.Sleep(BlankPauseMs);
     return true;
   }
   return Speak(std::string(1, static_cast<char>(cell)));
+}
+
+bool Listening::SpeakRun(std::uint8_t cell, std::size_t count) {
+  if (!SpeakCell(cell)) return false;
+  return count <= 1 || Speak(std::to_string(count) + " times");
 }
 
 std::optional<Action> Listening::TakeAction() {

@@ -30,7 +30,12 @@ class Reading {
   std::int32_t GroupEnd(std::int32_t pos) const { return std::min(GroupStart(pos) + options_.Group - 1, Count()); }
   std::uint8_t CellAt(std::int32_t pos) const { return static_cast<std::uint8_t>(cells_[static_cast<std::size_t>(pos - 1)]); }
 
-  void ShowLine(std::int32_t marked);
+  void ShowLine(std::int32_t marked, std::int32_t count = 1);
+  // How many cells from pos on are heard as one: its run, or it alone.
+  std::int32_t HeardFrom(std::int32_t pos) const {
+    const std::string_view group = cells_.substr(0, static_cast<std::size_t>(GroupEnd(pos)));
+    return static_cast<std::int32_t>(HeardAsOne(group, static_cast<std::size_t>(pos - 1), options_.Runs));
+  }
   // Acts on the keys typed so far; false when reading is to stop.
   bool TakeKeys();
   bool Act(Action action);
@@ -48,8 +53,8 @@ class Reading {
 };
 
 // The line of the group from where reading entered it, labelled with that
-// position, written over itself with the cell being read marked.
-void Reading::ShowLine(std::int32_t marked) {
+// position, written over itself with the cells being read marked.
+void Reading::ShowLine(std::int32_t marked, std::int32_t count) {
   std::string text = files::LineLabel(lineFrom_);
   const std::size_t label = text.size();
   text.append(cells_.substr(static_cast<std::size_t>(lineFrom_ - 1),
@@ -57,7 +62,7 @@ void Reading::ShowLine(std::int32_t marked) {
   if (marked == 0)
     listening_.ShowLine(text);
   else
-    listening_.ShowLine(text, label + static_cast<std::size_t>(marked - lineFrom_), 1);
+    listening_.ShowLine(text, label + static_cast<std::size_t>(marked - lineFrom_), static_cast<std::size_t>(count));
 }
 
 void Reading::MoveTo(std::int32_t pos) {
@@ -104,8 +109,11 @@ ReadEnd Reading::Run() {
       if (!TakeKeys()) break;
       if (announce_) continue;
     }
-    ShowLine(pos_);
-    if (!listening_.SpeakCell(CellAt(pos_))) break;
+    // A run within the group is heard as its base and its count.
+    const std::int32_t run = HeardFrom(pos_);
+    ShowLine(pos_, run);
+    if (!listening_.SpeakRun(CellAt(pos_), static_cast<std::size_t>(run))) break;
+    pos_ += run - 1;
     heard_ = at_ = pos_;
     if (!TakeKeys()) break;
     if (announce_) continue;

@@ -1,8 +1,10 @@
 // Reading a saved sequence aloud, to check it against its source: in groups
 // aligned as the file's lines would be, each group's first position spoken
 // before its bases, every base through the speech program as the editor
-// speaks a typed one, with a short pause after each group. The terminal
-// shows each group as a SelfForm line with the base being spoken marked.
+// speaks a typed one, with a short pause after each group; a run of one
+// base within a group, at least Runs long, is said as the base and its
+// count. The terminal shows each group as a SelfForm line with the base (or
+// the run) being spoken marked.
 //
 // Keys act after the base being spoken: Space pauses and resumes; Left or
 // Backspace goes back to the start of the group (at its start: to the group
