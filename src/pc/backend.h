@@ -75,6 +75,15 @@ class Backend {
   // running then is ended (with whatever it started) and the wait is over.
   // Failures are not reported.
   virtual void RunProgram(const std::vector<std::string>& argv) = 0;
+  // The same, but a key typed while the program runs ends it at once (with
+  // whatever it started); the key is kept for the next read.
+  virtual void RunProgramUntilKey(const std::vector<std::string>& argv) { RunProgram(argv); }
+  // Whether a key has been typed that no read has taken yet; never waits.
+  virtual bool KeyWaiting() { return false; }
+  // The speech program and its switches to say a notice of the backend's
+  // own with (the notice's words go after them as one argument); none: it
+  // is not said. A backend without notices has nothing to say.
+  virtual void SayNoticesWith(std::vector<std::string> command) { static_cast<void>(command); }
   // Gives the terminal back as it was found; safe to call more than once.
   virtual void Restore() = 0;
 };

@@ -121,7 +121,8 @@ void WaitFor(int ms, const std::function<void()>& service, const std::function<v
 }
 
 pc::ProgramRun RunToEnd(const std::vector<std::string>& argv, const std::function<void()>& service,
-                        const std::function<void(int, pc::Millis)>& wait, bool keepErrors) {
+                        const std::function<void(int, pc::Millis)>& wait, bool keepErrors,
+                        const std::function<bool()>& stopWhen) {
   std::optional<ChildProcess> child = ChildProcess::Start(argv, keepErrors);
   if (!child) return {};
   // A child that never ends (a hung sound server) is ended at the limit.
@@ -129,6 +130,10 @@ pc::ProgramRun RunToEnd(const std::vector<std::string>& argv, const std::functio
   const pc::Millis limit = Now() + FromEnvironment("NUCLEOPAD_CHILD_LIMIT_MS", ChildLimit, 1, ChildLimit);
   while (!child->Ended()) {
     service();
+    if (stopWhen && stopWhen()) {
+      child->Stop();
+      return {true, false, argv[0] + " was ended by a key"};
+    }
     const pc::Millis left = limit - Now();
     if (left <= 0) {
       child->Stop();

@@ -42,6 +42,8 @@ class KeyInput {
   // from-th (0-based) on, a lone Esc counted once its delay has passed.
   std::size_t Queued() const { return decoder_.Queued(); }
   bool Holds(pc::PcKey key, std::size_t from);
+  // Whether anything typed waits: a key decoded, or bytes held back by the Esc delay.
+  bool Typed() const { return decoder_.Queued() > 0 || decoder_.Deadline().has_value(); }
   // When a key held back by the Esc delay will be given, if one is.
   std::optional<pc::Millis> Deadline() const { return decoder_.Deadline(); }
 
@@ -62,8 +64,11 @@ void WaitFor(int ms, const std::function<void()>& service, const std::function<v
 // it and all it started are ended. Every wait is wait(fd, timeout), with the
 // child's end as fd (or -1 and short timeouts where there is none), each
 // after a call of service. With keepErrors, a failure's Why is the first
-// line the program wrote on standard error, if it wrote one.
+// line the program wrote on standard error, if it wrote one. With stopWhen,
+// the program (and all it started) is ended as soon as that holds, after a
+// service.
 pc::ProgramRun RunToEnd(const std::vector<std::string>& argv, const std::function<void()>& service,
-                        const std::function<void(int fd, pc::Millis timeout)>& wait, bool keepErrors = false);
+                        const std::function<void(int fd, pc::Millis timeout)>& wait, bool keepErrors = false,
+                        const std::function<bool()>& stopWhen = {});
 
 }  // namespace platform

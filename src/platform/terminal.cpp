@@ -146,6 +146,8 @@ struct TerminalBackend::Impl {
   // came up. Nothing is handed out behind it, so those after are the ones
   // typed while it showed.
   std::optional<std::size_t> NoticeFrom;
+  std::vector<std::string> NoticeSpeech;  // the speech command the notice is said with, if any
+  std::string NoticeToSay;                // the notice's words, up, not yet said
   bool HaveFrame = false;
   bool Invalid = false;      // something else has written on the terminal
   bool InCurses = false;     // the terminal is in the program's modes
@@ -160,6 +162,7 @@ struct TerminalBackend::Impl {
   void LeaveModes();
   void Draw(bool full);
   void DrawNotice(int height, int width);
+  void SayNotice();
   void Resize();
   void Service();
   void Suspend();
@@ -169,6 +172,8 @@ struct TerminalBackend::Impl {
   void Wait(int fd, Millis timeout);
   bool Fits() const { return LINES >= FewestRows && COLS >= ScreenCols; }
   bool TooSmall() const { return InCurses && !HungUp && !Fits(); }
+  // A key typed since the notice came up.
+  bool TypedSinceNotice() const { return NoticeFrom && (Keys.Queued() > *NoticeFrom || Keys.Deadline()); }
 };
 
 void TerminalBackend::Impl::Open() {
@@ -305,7 +310,11 @@ void TerminalBackend::Impl::LeaveModes() {
 void TerminalBackend::Impl::DrawNotice(int height, int width) {
   Window.reset();
   werase(stdscr);
-  if (!NoticeFrom) NoticeFrom = Keys.Queued();
+  if (!NoticeFrom) {
+    NoticeFrom = Keys.Queued();
+    NoticeToSay = "terminal too small: needs " + std::to_string(ScreenCols) + " by " + std::to_string(FewestRows) +
+                  ", is " + std::to_string(width) + " by " + std::to_string(height) + "; keys wait, escape leaves";
+  }
   const std::array<std::string, 5> notice = {
       "The terminal is too small:",
       "Nucleopad needs " + std::to_string(ScreenCols) + "x" + std::to_string(FewestRows) + ",",
@@ -331,6 +340,7 @@ void TerminalBackend::Impl::Draw(bool full) {
     return;
   }
   NoticeFrom.reset();
+  NoticeToSay.clear();
   if (!Window) {
     HiddenRows = LINES < ScreenRows ? ScreenRows - LINES : 0;
     Window.reset(newwin(ScreenRows - HiddenRows, ScreenCols, 0, 0));
@@ -359,6 +369,17 @@ void TerminalBackend::Impl::Draw(bool full) {
   }
   wnoutrefresh(w);
   doupdate();
+}
+
+// Once, as the notice comes up: a key typed then ends it, to act (an Esc)
+// or to wait, and so does the notice going.
+void TerminalBackend::Impl::SayNotice() {
+  if (NoticeSpeech.empty() || NoticeToSay.empty()) return;
+  std::vector<std::string> argv = NoticeSpeech;
+  argv.push_back(std::exchange(NoticeToSay, {}));
+  RunToEnd(
+      argv, [this] { Service(); }, [this](int fd, Millis timeout) { Wait(fd, timeout); }, false,
+      [this] { return TypedSinceNotice() || !TooSmall(); });
 }
 
 void TerminalBackend::Impl::Resize() {
@@ -456,6 +477,10 @@ PcKey TerminalBackend::ReadKey() {
     // has passed).
     if (t.TooSmall()) {
       if (t.NoticeFrom && t.Keys.Holds(EscKey, *t.NoticeFrom)) throw pc::LeaveAsked{};
+      if (!t.NoticeToSay.empty() && !t.TypedSinceNotice()) {
+        t.SayNotice();
+        continue;
+      }
       const std::optional<Millis> deadline = t.Keys.Deadline();
       t.Wait(-1, deadline ? std::max<Millis>(*deadline - Now(), 0) : -1);
       continue;
@@ -487,6 +512,22 @@ void TerminalBackend::RunProgram(const std::vector<std::string>& argv) {
   Impl& t = *impl_;
   tone_.Tidy();
   RunToEnd(argv, [&t] { t.Service(); }, [&t](int fd, Millis timeout) { t.Wait(fd, timeout); });
+}
+
+void TerminalBackend::RunProgramUntilKey(const std::vector<std::string>& argv) {
+  Impl& t = *impl_;
+  tone_.Tidy();
+  RunToEnd(
+      argv, [&t] { t.Service(); }, [&t](int fd, Millis timeout) { t.Wait(fd, timeout); }, false,
+      [&t] { return t.Keys.Typed(); });
+}
+
+void TerminalBackend::SayNoticesWith(std::vector<std::string> command) { impl_->NoticeSpeech = std::move(command); }
+
+bool TerminalBackend::KeyWaiting() {
+  Impl& t = *impl_;
+  if (!t.HungUp) t.Keys.ReadReady();
+  return t.Keys.Typed();
 }
 
 void TerminalBackend::Restore() {

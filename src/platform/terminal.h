@@ -41,6 +41,10 @@ class TerminalBackend final : public pc::Backend {
   void StopTone() override;
   void Sleep(int ms) override;
   void RunProgram(const std::vector<std::string>& argv) override;
+  void RunProgramUntilKey(const std::vector<std::string>& argv) override;
+  bool KeyWaiting() override;
+  // The too-small notice is said once as it comes up, until a key is typed.
+  void SayNoticesWith(std::vector<std::string> command) override;
   void Restore() override;
   // Gets the speech program ready for the first base and the first tone,
   // in the background (see Tone).

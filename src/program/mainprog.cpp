@@ -17,6 +17,8 @@
 #include "commands/files/save.h"
 #include "commands/files/unsaved.h"
 #include "commands/panel/basepanel.h"
+#include "commands/panel/hearing.h"
+#include "commands/panel/speech.h"
 #include "commands/startup/logo.h"
 #include "editor/editor.h"
 #include "pc/pckeys.h"
@@ -52,7 +54,7 @@ struct ExtendedKey {
   std::uint8_t Scan;
   std::uint8_t Command;
 };
-constexpr std::array<ExtendedKey, 12> ExtendedCommands = {{
+constexpr std::array<ExtendedKey, 13> ExtendedCommands = {{
     {pc::scan::AltBackspace, CmdAltBackspace},
     {pc::scan::AltR, CmdFullRead},
     {pc::scan::AltO, CmdOptions},
@@ -65,7 +67,18 @@ constexpr std::array<ExtendedKey, 12> ExtendedCommands = {{
     {pc::scan::Down, CmdDown},
     {pc::scan::Insert, CmdInsert},
     {pc::scan::Delete, CmdDelete},
+    {pc::scan::AltP, CmdPosition},
 }};
+
+// The commands that move the position: with everything spoken, each is
+// followed by the cell it moved to.
+constexpr std::array<std::uint8_t, 4> MoveCommands = {CmdUp, CmdDown, CmdLeft, CmdRight};
+
+bool IsMove(std::uint8_t code) {
+  for (std::uint8_t move : MoveCommands)
+    if (move == code) return true;
+  return false;
+}
 
 std::uint8_t ExtendedCommand(std::uint8_t scanCode) {
   for (const ExtendedKey& key : ExtendedCommands)
@@ -91,8 +104,15 @@ void Dispatch(std::uint8_t code) {
     case CmdLeft: MoveLeft(); break;
     case CmdRight: MoveRight(); break;
     case CmdFullRead: browse::FullRead(); break;
+    case CmdPosition:
+      if (panel::SpeakAll)
+        panel::HearCurrentCell(true);
+      else
+        ErrorBeep();
+      break;
     default: ErrorBeep();
   }
+  if (IsMove(code)) panel::HearCurrentCell(false);
 }
 
 void RunEditor(const files::OpenedFile* file) {

@@ -14,6 +14,7 @@ inline constexpr std::uint8_t CmdUp = 5;
 inline constexpr std::uint8_t CmdAltBackspace = 8;
 inline constexpr std::uint8_t CmdInsert = 14;
 inline constexpr std::uint8_t CmdFullRead = 15;
+inline constexpr std::uint8_t CmdPosition = 16;  // with everything spoken; else it only beeps
 inline constexpr std::uint8_t CmdForm = 18;
 inline constexpr std::uint8_t CmdLeft = 19;
 inline constexpr std::uint8_t CmdOptions = 20;

@@ -231,4 +231,11 @@ void RunProgram(const std::vector<std::string>& argv) {
   pc::Current().RunProgram(argv);
 }
 
+void RunProgramUntilKey(const std::vector<std::string>& argv) {
+  Present();
+  pc::Current().RunProgramUntilKey(argv);
+}
+
+bool KeyWaiting() { return pc::Current().KeyWaiting(); }
+
 }  // namespace screen

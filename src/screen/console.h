@@ -73,5 +73,9 @@ void WaitMs(int ms);
 // Runs a program (argv[0], found as the backend finds programs) and waits
 // for it to end, the screen shown first. Failures are not reported.
 void RunProgram(const std::vector<std::string>& argv);
+// The same, ended at once by a key typed meanwhile (kept for the next read).
+void RunProgramUntilKey(const std::vector<std::string>& argv);
+// Whether a key typed waits to be read; never waits itself.
+bool KeyWaiting();
 
 }  // namespace screen

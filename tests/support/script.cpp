@@ -70,9 +70,25 @@ void ScriptBackend::Sleep(int ms) {
 }
 
 void ScriptBackend::RunProgram(const std::vector<std::string>& argv) {
-  Record({.Kind = EventKind::Run, .Argv = argv});
+  Record({.Kind = EventKind::Run, .Argv = argv, .Lasted = RunTakes});
   if (Runner) Runner(argv);
   AdvanceTo(Clock + RunTakes);
+}
+
+void ScriptBackend::RunProgramUntilKey(const std::vector<std::string>& argv) {
+  const Millis start = Clock;
+  Record({.Kind = EventKind::Run, .Argv = argv, .UntilKey = true});
+  const std::size_t recorded = Events.size();
+  if (Runner) Runner(argv);
+  const Millis end = Clock + RunTakes;
+  while (!KeyWaiting() && !Input.empty() && Input.front().At < end) AdvanceTo(Input.front().At);
+  if (!KeyWaiting()) AdvanceTo(end);
+  if (KeepEvents) Events[recorded - 1].Lasted = Clock - start;
+}
+
+bool ScriptBackend::KeyWaiting() {
+  AdvanceTo(Clock);
+  return !Keys.empty() || Decoder.Queued() > 0 || Decoder.Deadline().has_value();
 }
 
 std::vector<ScriptBackend::Event> ScriptBackend::EventsOf(EventKind kind) const {

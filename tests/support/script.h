@@ -5,7 +5,8 @@
 // A script gives keys in one of two ways. Keys is a list of PC keys handed
 // out one per read. Input is what a terminal sends: bytes with the time they
 // arrive on a clock of the backend's own, which Sleep, every program run
-// (RunTakes) and a read waiting for input advance. As the terminal backend
+// (RunTakes; one run until a key ends when input arrives) and a read
+// waiting for input advance. As the terminal backend
 // does in every wait, the bytes reach the real key decoder at their arrival
 // time whatever the program is doing, and the decoded keys queue for the
 // reads; while the decoder holds its limit of keys, bytes wait and are fed
@@ -55,6 +56,8 @@ class ScriptBackend final : public pc::Backend {
     PcKey Key{};                     // Read
     std::vector<std::string> Argv;   // Run
     Millis At = 0;                   // the clock when it happened (a Sleep or Run: when it began)
+    bool UntilKey = false;           // Run: one a key ends
+    Millis Lasted = 0;               // Run: how long it ran
   };
 
   ScriptBackend() = default;
@@ -68,6 +71,10 @@ class ScriptBackend final : public pc::Backend {
   void StopTone() override;
   void Sleep(int ms) override;
   void RunProgram(const std::vector<std::string>& argv) override;
+  // Ends at once when a key waits, else when the next key is decoded, or after RunTakes.
+  void RunProgramUntilKey(const std::vector<std::string>& argv) override;
+  // A key of Keys, or one decoded from the input that has arrived (or held back by the Esc delay).
+  bool KeyWaiting() override;
   void Restore() override {}
 
   // Events of one kind, in order.

@@ -3,9 +3,15 @@
 // done so and it is kept. Nothing here reads or writes outside the buffer: a
 // number beyond it is refused with a tick, and paging forward stops at the
 // page that holds the last cell.
+//
+// With everything spoken, each page is heard as it is listed, cell by cell,
+// each position before its cell, until a key is typed; then the question,
+// the answer taken, and in the replacement dialog the cell and what it
+// holds afterwards.
 #include "commands/browse/fullread.h"
 
 #include "commands/panel/basepanel.h"
+#include "commands/panel/hearing.h"
 #include "editor/convert.h"
 #include "editor/editor.h"
 #include "screen/console.h"
@@ -53,6 +59,24 @@ void WritePage() {
   screen::NewLine();
 }
 
+// The page's cells, each after its position, until a key is typed.
+void HearPage() {
+  for (std::int32_t k = PageStart; k < PageStart + PageCells && panel::HearingAll(); ++k) {
+    if (screen::KeyWaiting()) return;
+    panel::SayWords(std::to_string(k));
+    if (screen::KeyWaiting()) return;
+    panel::SayCell(k);
+  }
+}
+
+// What an answer at the page's prompt does, said.
+std::string Taken(const std::string& answer) {
+  if (answer.empty()) return "next page";
+  if (answer == "p") return "previous page";
+  if (answer == "q") return "end";
+  return answer;
+}
+
 void ReplaceBase(std::int16_t n) {
   std::uint8_t& cell = core::SeqBuffer[static_cast<std::size_t>(n - 1)];
   panel::OpenBaseWindow();
@@ -65,18 +89,25 @@ void ReplaceBase(std::int16_t n) {
   screen::WriteText("Type          ");
   screen::NewLine();
   screen::WriteText("NEW Content : ");
+  panel::SayWords("base " + std::to_string(n) + ", now");
+  panel::SayCell(n);
+  panel::SayWords("new content");
   std::uint8_t c = screen::ReadChar();
   if (c != EmptyLine) {
     cell = c;
     core::Unsaved = true;
   }
+  panel::SayCell(n);
   screen::CloseWindow();
 }
 
 // One pass of the page loop; false when the user has asked to leave.
 bool PagePass() {
   WritePage();
+  HearPage();
+  panel::SayWords("select: number, p, enter or q");
   SelectText = screen::ReadLine(NumberCapacity);
+  panel::SayWords(Taken(SelectText));
   core::TextNumber number = core::TextToInt(SelectText);
   BaseNumber = number.Value;
   screen::MoveCursor(1, AnswerRow);

@@ -47,7 +47,7 @@ void CheckTyped(std::int32_t pos, std::uint8_t base) {
       SameBase(base, static_cast<std::uint8_t>(First[static_cast<std::size_t>(pos - 1)])))
     return;
   if (core::SpeakText != "Q")
-    screen::RunProgram(panel::SpeechArguments(panel::SpeechCommandFor(std::to_string(pos))));
+    panel::RunSpeech(panel::SpeechArguments(panel::SpeechCommandFor(std::to_string(pos))));
   Disagree();
 }
 

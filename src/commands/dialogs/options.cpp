@@ -1,10 +1,16 @@
-// All four answers are read before any is tested, and an answer that is
-// empty, not a number or out of range gives that option's default, never its
-// previous value. Valid texts are kept exactly as typed: the speech program
-// receives them so.
+// An answer that is empty, not a number or out of range gives that option's
+// default, never its previous value. Each answer is tested as it is read,
+// which leaves the options as reading all four first would: no test looks
+// at another answer. Valid texts are kept exactly as typed: the speech
+// program receives them so. With everything spoken, each question is said
+// as it is asked and the answer it took once it is taken, in the voice of
+// the answers taken so far.
 #include "commands/dialogs/options.h"
 
+#include <string_view>
+
 #include "commands/panel/basepanel.h"
+#include "commands/panel/hearing.h"
 #include "editor/convert.h"
 #include "editor/editor.h"
 #include "screen/console.h"
@@ -17,10 +23,14 @@ bool AskAtStart = true;
 
 namespace {
 
-std::string Ask(const char* prompt) {
+std::string Ask(const char* prompt, std::string_view question) {
   screen::WriteText(prompt);
+  panel::SayWords(question);
   return screen::ReadLine(core::OptionTextCapacity);
 }
+
+// A number taken, said as its value.
+void SayTaken(const std::string& text) { panel::SayWords(std::to_string(core::TextToInt(text).Value)); }
 
 bool InRange(const std::string& text, int low, int high) {
   std::int16_t value = core::TextToInt(text).Value;
@@ -42,16 +52,21 @@ void OptionDialog() {
   WriteDefault("Default Window =", Defaults.Width);
   WriteDefault("Default Speed  =", Defaults.Speed);
   WriteDefault("Default Volume =", Defaults.Volume);
-  core::SpeakText = Ask("Toggle  Speak  ==>  ");
-  core::WidthText = Ask("Assign  Window ==>  ");
-  core::SpeedText = Ask("Assign  Speed  ==>  ");
-  core::VolumeText = Ask("Assign  Volume ==>  ");
-  core::LineWidth = core::TextToInt(core::WidthText).Value;
+  core::SpeakText = Ask("Toggle  Speak  ==>  ", "toggle speak");
   if (core::SpeakText.empty()) core::SpeakText = Defaults.Speak;
   if (core::SpeakText != "Q") core::SpeakText = "Y";
+  panel::SayWords("on");
+  core::WidthText = Ask("Assign  Window ==>  ", "assign window");
+  core::LineWidth = core::TextToInt(core::WidthText).Value;
   if (core::LineWidth < 1 || core::LineWidth > 60) core::LineWidth = core::TextToInt(Defaults.Width).Value;
+  panel::SayWords(std::to_string(core::LineWidth));
+  core::SpeedText = Ask("Assign  Speed  ==>  ", "assign speed");
   if (!InRange(core::SpeedText, 1, 255)) core::SpeedText = Defaults.Speed;
+  SayTaken(core::SpeedText);
+  core::VolumeText = Ask("Assign  Volume ==>  ", "assign volume");
   if (!InRange(core::VolumeText, 1, 100)) core::VolumeText = Defaults.Volume;
+  SayTaken(core::VolumeText);
+  panel::VoiceNotices();
   screen::CloseWindow();
 }
 
@@ -65,6 +80,7 @@ void StartOptions() {
   core::LineWidth = core::TextToInt(Defaults.Width).Value;
   core::SpeedText = Defaults.Speed;
   core::VolumeText = Defaults.Volume;
+  panel::VoiceNotices();
 }
 
 }  // namespace dialogs

@@ -1,7 +1,8 @@
 // The save command. Save-and-quit sets QuitFlag before anything else, so an
 // empty name is the way out without a named file (the bases not saved are
 // kept all the same); a failed save clears it again, so nothing typed is
-// lost and the user can try another name.
+// lost and the user can try another name. With everything spoken, the
+// question is said, the name taken, and the result, with the reason shown.
 #include "commands/files/save.h"
 
 #include <optional>
@@ -9,6 +10,7 @@
 #include "commands/files/formats.h"
 #include "commands/files/unsaved.h"
 #include "commands/panel/basepanel.h"
+#include "commands/panel/hearing.h"
 #include "editor/editor.h"
 #include "platform/atomicfile.h"
 #include "platform/filenames.h"
@@ -76,7 +78,9 @@ void SaveSequence(std::int16_t quit) {
   panel::OpenBaseWindow();
   screen::WriteText("Input FileName ====>   ");
   screen::NewLine();
+  panel::SayWords("input file name");
   FileName = screen::ReadLine(FileNameCapacity);
+  panel::SayWords(FileName.empty() ? "no name" : FileName);
   // An empty name at save-and-quit keeps the bases not saved; only a failure
   // to keep them anywhere is shown, as a failed save is.
   Saved outcome;
@@ -100,6 +104,7 @@ void SaveSequence(std::int16_t quit) {
     }
     WriteLine("Press Key ...");
     screen::NewLine();
+    panel::SayWords(outcome.Reason.empty() ? "saved" : "save failed: " + outcome.Reason);
     AwaitKey();
   }
   screen::CloseWindow();

@@ -43,11 +43,17 @@ std::vector<std::string> SpeechArgumentsFor(std::string_view word) {
   return argv;
 }
 
+void RunSpeech(const std::vector<std::string>& argv) {
+  if (Interrupt)
+    screen::RunProgramUntilKey(argv);
+  else
+    screen::RunProgram(argv);
+}
+
 void SpeakBase(std::uint8_t ch) {
   if (core::SpeakText == "Q") return;
   if (ch == '<' || ch == '>' || ch == '|') return;
-  std::vector<std::string> argv = SpeechArguments(SpeechCommand(ch));
-  screen::RunProgram(argv);
+  RunSpeech(SpeechArguments(SpeechCommand(ch)));
 }
 
 }  // namespace panel

@@ -27,6 +27,10 @@ std::vector<std::string> SpeechArguments(const std::string& command);
 // words, blanks and all, as one argument after /S.
 std::vector<std::string> SpeechArgumentsFor(std::string_view word);
 
+// Runs the speech program and waits for it: to its end, or, with Interrupt,
+// until a key is typed.
+void RunSpeech(const std::vector<std::string>& argv);
+
 void SpeakBase(std::uint8_t ch);
 
 }  // namespace panel
