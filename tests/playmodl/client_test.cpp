@@ -235,7 +235,8 @@ TEST_F(Client, PrepareHandsTheServerItsVolumeSpeedAndForm) {
     EXPECT_EQ(t.Out.ExitCode, 0) << shown << ": " << t.Out.Stderr;
     EXPECT_EQ(t.Out.Stderr, "") << shown;
     const auto requests = server.Requests();
-    ASSERT_EQ(requests.size(), before + 1) << shown;
+    EXPECT_EQ(requests.size(), before + 1) << shown;
+    if (requests.size() != before + 1) continue;
     const link::Message& asked = requests.back();
     EXPECT_EQ(asked.What, link::Kind::Prepare) << shown;
     EXPECT_EQ(asked.A, c.Volume) << shown;
