@@ -116,17 +116,13 @@ TEST_F(Client, AServerOfAnotherBuildIsNotUsedAndIsReplaced) {
   EXPECT_FALSE(same) << "the other build's socket is still there";
 }
 
-// A process's end: gone, or ended and not yet waited for.
 bool Ended(pid_t pid, std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
-  for (;;) {
-    std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z') return true;
+  while (!ProcessEnded(pid)) {
     if (Clock::now() >= deadline) return false;
     std::this_thread::sleep_for(5ms);
   }
+  return true;
 }
 
 // An upgrade: the server of the build installed before is running (beside a

@@ -10,12 +10,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "child.h"
 #include "server.h"
 #include "speech.h"
 #include "synth.h"
@@ -133,18 +133,14 @@ TEST(SoundKeyOf, KeepsApartWhatSoundsApart) {
   for (const Case& c : cases) EXPECT_NE(SoundKeyOf(c.One), SoundKeyOf(c.Other)) << c.What;
 }
 
-// The helpers this thread has started and that are still running (not
-// yet waited for once ended).
+// The helpers this thread has started that are still running.
 std::vector<pid_t> RunningHelpers() {
   const std::string self = std::to_string(getpid());
-  std::ifstream children("/proc/" + self + "/task/" + self + "/children");
+  std::istringstream children(playmodl_test::ReadAll("/proc/" + self + "/task/" + self + "/children"));
   std::vector<pid_t> found;
   for (pid_t child = 0; children >> child;) {
-    std::ifstream statFile("/proc/" + std::to_string(child) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
-    const auto open = stat.find('('), close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close + 2 >= stat.size()) continue;
-    if (stat.substr(open + 1, close - open - 1) == "playmodl-espeak" && stat[close + 2] != 'Z') found.push_back(child);
+    const std::string name = playmodl_test::ReadAll("/proc/" + std::to_string(child) + "/comm");
+    if (name == "playmodl-espeak\n" && !playmodl_test::ProcessEnded(child)) found.push_back(child);
   }
   return found;
 }
