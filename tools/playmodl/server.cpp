@@ -87,16 +87,6 @@ struct Client {
   bool Toning = false;
 };
 
-// A sound as played: the form and the character as spoken, the speed, the volume.
-using SoundKey = std::tuple<std::string, int, int>;
-
-// What a sound is kept by: the form's name, a blank, then the character's
-// text, "#" and the number, or a quotation mark and the words.
-std::string KeyText(const Request& r) {
-  return std::string(platform::speech::FormName(r.Form)) + " " +
-         (!r.Text.empty() ? "\"" + r.Text : r.Number >= 0 ? "#" + std::to_string(r.Number) : SpokenText(r.Character));
-}
-
 class Server {
  public:
   explicit Server(int lockFd) : lockFd_(lockFd), idle_(IdleLimit()) {}
@@ -367,7 +357,7 @@ void Server::Handle(int fd, Client& client, const Message& m) {
 
 // Nothing when it could not be made; then it is made anew when next asked.
 const std::vector<std::int16_t>* Server::SoundOf(const Request& r) {
-  SoundKey key{KeyText(r), r.Speed, r.Volume};
+  SoundKey key = SoundKeyOf(r);
   auto it = sounds_.find(key);
   if (it != sounds_.end()) return &it->second;
   std::optional<std::vector<std::int16_t>> samples =
@@ -393,7 +383,7 @@ const std::vector<std::int16_t>* Server::SoundOf(const Request& r) {
 void Server::Ahead(int volume, int speed, SpokenForm form) {
   for (char base : {'A', 'C', 'G', 'T'}) {
     const Request r{volume, speed, static_cast<std::uint8_t>(base), -1, form};
-    if (!sounds_.contains(SoundKey{KeyText(r), speed, volume})) ahead_.push_back(r);
+    if (!sounds_.contains(SoundKeyOf(r))) ahead_.push_back(r);
   }
 }
 
@@ -605,6 +595,15 @@ int Server::Run() {
 }
 
 }  // namespace
+
+// The form's name, a blank, then the character's text, "#" and the number,
+// or a quotation mark and the words.
+SoundKey SoundKeyOf(const Request& r) {
+  return {std::string(platform::speech::FormName(r.Form)) + " " +
+              (!r.Text.empty() ? "\"" + r.Text
+                               : r.Number >= 0 ? "#" + std::to_string(r.Number) : SpokenText(r.Character)),
+          r.Speed, r.Volume};
+}
 
 int Serve(int lockFd) {
   Server server(lockFd);
