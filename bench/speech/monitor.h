@@ -75,6 +75,15 @@ class Recorder {
     add();
     return out;
   }
+  // Every sample so far, with the time it is taken to have been played.
+  std::vector<std::pair<Clock::time_point, std::int16_t>> Timed() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::pair<Clock::time_point, std::int16_t>> out;
+    out.reserve(samples_.size());
+    for (long n = 0; n < static_cast<long>(samples_.size()); ++n)
+      out.push_back({TimeOf(n), samples_[static_cast<std::size_t>(n)]});
+    return out;
+  }
 
  private:
   void Read() {

@@ -480,6 +480,34 @@ TEST_F(ServerLife, ASinkHeldMidSoundIsWaitedFor) {
   EXPECT_GE(took, length + Held / 2) << "ended before the sound could have been played";
 }
 
+// A PLAYMODL ended while its sound plays (the editor ends it when a key is
+// typed) takes its sound with it: the server stops it at once, and goes on
+// serving.
+TEST_F(ServerLife, APlaymodlEndedWhileItsSoundPlaysStopsIt) {
+  const EnvChanges env = Env();
+  ASSERT_EQ(Prepare(env).ExitCode, 0);
+  const std::vector<std::string> words = {PlaymodlPath(), "/V100", "/R1", "/S", "save failed: no such file or directory"};
+  TempDir dir;
+  const fs::path wav = dir.Path() / "whole.wav";
+  ASSERT_EQ(RunProgram(words, {{"PLAYMODL_WAV", wav.string()}}).ExitCode, 0);
+  const std::optional<Wav> whole = ReadWav(wav);
+  ASSERT_TRUE(whole);
+  ASSERT_GT(whole->Samples.size(), static_cast<std::size_t>(2 * Rate));  // seconds long
+
+  Recorder recorder(dir.Path());
+  ASSERT_TRUE(recorder.Running()) << recorder.Log();
+  Background speaking(words, env);
+  std::this_thread::sleep_for(400ms);
+  speaking.Signal(SIGTERM);
+  const std::vector<std::int16_t> recording = recorder.Stop();
+  const std::vector<Burst> heard = Bursts(recording, 300, 1000ms);
+  ASSERT_EQ(heard.size(), 1u);
+  const double ms = 1000.0 * static_cast<double>(heard[0].End - heard[0].Begin) / Rate;
+  EXPECT_LT(ms, 450) << "the sound went on after its PLAYMODL had ended";
+  EXPECT_GT(ms, 200);
+  ExpectServed(2);
+}
+
 // After a base, the speech server and the sound server sleep: no stream
 // left running, nothing polled; then the speech server ends when idle.
 TEST_F(ServerLife, IsQuietAfterABaseAndEndsWhenIdle) {

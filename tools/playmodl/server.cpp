@@ -256,7 +256,12 @@ void Server::Drop(int fd) {
   close(fd);
   clients_.erase(it);
   std::erase_if(queue_, [fd](const Job& j) { return j.Fd == fd; });
-  if (playing_ && playing_->Fd == fd) playing_->Fd = -1;  // it plays on, for no one
+  // A PLAYMODL that goes while its sound plays has been ended (a key typed
+  // in the editor cuts the speech short): the sound stops at once.
+  if (playing_ && playing_->Fd == fd) {
+    if (out_) out_->Rest();
+    playing_.reset();
+  }
   lastUse_ = Clock::now();
 }
 
