@@ -161,8 +161,7 @@ int Compare(const core::CommandLine& line) {
     return heard == 0 ? code : ExitUsage;
   }
   std::string listing;
-  for (const check::Difference& d : differences) listing += check::DifferenceLine(d) + '\n';
-  listing += check::SummaryLine(differences.size()) + '\n';
+  for (const std::string& l : check::ListingLines(differences)) listing += l + '\n';
   if (Print(listing) != 0) return ExitUsage;
   return code;
 }

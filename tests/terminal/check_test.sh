@@ -20,8 +20,8 @@ printf 'ACTTGGCAA\n' >second.txt
 # The listing: each difference, then the sum; 1 when they differ, 0 when not, 2 for trouble.
 "$editor" --compare first.txt second.txt >out 2>err </dev/null; code=$?
 tt_check "--compare: 1 when they differ" [ $code = 1 ]
-tt_check "  each difference on a line, then the sum" \
-  eval '[ "$(cat out)" = "$(printf "3 3 G -\n6 5 - G\n8 8 - A\ndifferences: 3")" ] && [ ! -s err ]'
+tt_check "  the columns named, each difference on a line, then the sum" \
+  eval '[ "$(cat out)" = "$(printf "POS1 POS2 BASES1 BASES2\n3 3 G -\n6 5 - G\n8 8 - A\ndifferences: 3 (3 bases)")" ] && [ ! -s err ]'
 "$editor" --compare first.txt first.txt >out </dev/null; code=$?
 tt_check "--compare: 0 when the same" eval '[ $code = 0 ] && [ "$(cat out)" = "the same" ]'
 "$editor" --compare first.txt missing.txt >out 2>err </dev/null; code=$?
@@ -39,7 +39,7 @@ tt_check "heard to the end: the exit code of --compare" [ "$code" = 1 ]
 tt_check "the switches as the editor gives them" eval '[ "$(head -1 "$log")" = "/V9 /R200 /S 3" ]'
 tt_check "each position, then what each holds" eval '[ "$(said)" = "3 G - 6 - G 8 - A " ]'
 tt_check "each difference as its line" eval 'tt_screen | grep -qx "6 5 - G"'
-tt_check "the sum at the end" eval 'tt_screen | grep -qx "differences: 3"'
+tt_check "the sum at the end" eval 'tt_screen | grep -qx "differences: 3 (3 bases)"'
 tt_check "the terminal given back cooked" tt_exited_cooked
 
 # Keys act once the word being spoken has been said: Right to the next

@@ -31,7 +31,7 @@ TEST(HearDifferences, ThePositionInTheFirstThenTheFirstsBasesThenTheSeconds) {
   for (const char* shown : {"\r[3] 3 G T", "\r3 3 [G] T", "\r3 3 G [T]", "\r3 3 G T\r\n", "\r7 6 [-] G",
                             "\r7 6 - [G]", "\r12 11 A[C] T"})
     EXPECT_NE(console.Output.find(shown), std::string::npos) << shown << " in " << console.Output;
-  EXPECT_TRUE(console.Output.ends_with("\r12 11 AC T\r\ndifferences: 3\r\n")) << console.Output;
+  EXPECT_TRUE(console.Output.ends_with("\r12 11 AC T\r\ndifferences: 3 (4 bases)\r\n")) << console.Output;
   // Every word 250 ms, the blank's pause between the two sides, the group's after each line.
   EXPECT_EQ(console.Now, 10 * 250 + 3 * readback::BlankPauseMs + 3 * readback::GroupPauseMs);
 }
@@ -49,7 +49,7 @@ TEST(HearDifferences, KeysGoToTheNextAndPreviousDifferencePauseAndStop) {
   EXPECT_TRUE(Hear(console));
   EXPECT_EQ(console.Spoken(), (Words{"3", "G", "7", "-", "3", "G", "T", "7"}));
   EXPECT_NE(console.Output.find("3 3 [G] T (paused)"), std::string::npos) << console.Output;
-  EXPECT_TRUE(console.Output.ends_with("\r7 6 - G\r\ndifferences: 3\r\n")) << console.Output;
+  EXPECT_TRUE(console.Output.ends_with("\r7 6 - G\r\ndifferences: 3 (4 bases)\r\n")) << console.Output;
 }
 
 TEST(HearDifferences, LeftAtTheFirstHearsItAgainAndRightAtTheLastEnds) {
@@ -58,7 +58,7 @@ TEST(HearDifferences, LeftAtTheFirstHearsItAgainAndRightAtTheLastEnds) {
   EXPECT_TRUE(Hear(console));
   // "3" again over 250-500 ... the first to 1650, the second to 3050, "12", and A over 3300-3550.
   EXPECT_EQ(console.Spoken(), (Words{"3", "3", "G", "T", "7", "-", "G", "12", "A"}));
-  EXPECT_TRUE(console.Output.ends_with("differences: 3\r\n"));
+  EXPECT_TRUE(console.Output.ends_with("differences: 3 (4 bases)\r\n"));
 }
 
 // A key in the pause after a difference acts from the one just heard.

@@ -27,7 +27,11 @@ void AddSide(std::vector<Word>& words, std::size_t offset, std::string_view cell
     words.push_back({offset, 1, "-"});
     return;
   }
-  for (std::size_t k = 0; k < cells.size(); ++k) words.push_back({offset + k, 1, std::string(1, cells[k])});
+  for (char cell : cells) {
+    const std::size_t shown = ShownCell(static_cast<std::uint8_t>(cell)).size();
+    words.push_back({offset, shown, std::string(1, cell)});
+    offset += shown;
+  }
 }
 
 class Hearing {
@@ -111,7 +115,7 @@ readback::ReadEnd Hearing::Run() {
   }
   if (listening_.CannotSpeak())
     return {1, listening_.FailureText("the difference at " + std::to_string(differences_[index_].FirstPos))};
-  console.Write(SummaryLine(differences_.size()) + "\r\n");
+  console.Write(SummaryLine(differences_) + "\r\n");
   return {};
 }
 
