@@ -78,7 +78,7 @@ void Dispatch(std::uint8_t code) {
     const std::int16_t pos = CurPos;
     EnterBase(code);
     // Entered (the position moved on): a second typing is checked here.
-    if (CurPos != pos) check::CheckTyped(pos, code);
+    if (CurPos != pos) check::CellsChanged(pos, 1, 1);
     return;
   }
   switch (code) {

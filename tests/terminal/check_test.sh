@@ -92,5 +92,5 @@ code=$(tt_exit_code 10)
 tt_check "--verify: the editor ends as usual" [ "$code" = 0 ]
 tt_check "the position spoken after each base that differs" eval '[ "$(said)" = "a c t 3 t T g c a C 9 " ]' || said
 tt_check "the last line names the positions" \
-  grep -qx "nucleopad: 2 of 9 bases differ from first.txt: 3, 9" "$scratch/err"
+  grep -qx "nucleopad: 2 differences from first.txt in 9 bases: 3 changed, 9 extra" "$scratch/err"
 tt_done

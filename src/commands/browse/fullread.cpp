@@ -5,6 +5,7 @@
 // page that holds the last cell.
 #include "commands/browse/fullread.h"
 
+#include "commands/check/verify.h"
 #include "commands/panel/basepanel.h"
 #include "editor/convert.h"
 #include "editor/editor.h"
@@ -69,6 +70,7 @@ void ReplaceBase(std::int16_t n) {
   if (c != EmptyLine) {
     cell = c;
     core::Unsaved = true;
+    check::CellsChanged(n, 1, 1);
   }
   screen::CloseWindow();
 }
