@@ -206,6 +206,13 @@ std::string SummaryLine(const std::vector<Difference>& differences) {
          (bases == 1 ? " base)" : " bases)");
 }
 
+std::string NamedList(const std::vector<std::string>& names) {
+  std::string list;
+  for (std::size_t k = 0; k < names.size() && k < NamedPositions; ++k) list += (k == 0 ? "" : ", ") + names[k];
+  if (names.size() > NamedPositions) list += " and " + std::to_string(names.size() - NamedPositions) + " more";
+  return list;
+}
+
 std::vector<std::string> ListingLines(const std::vector<Difference>& differences) {
   if (differences.empty()) return {SummaryLine(differences)};
   std::vector<std::string> lines{std::string(HeaderLine)};

@@ -42,6 +42,11 @@ std::string DifferenceLine(const Difference& difference);
 // "the same".
 std::string SummaryLine(const std::vector<Difference>& differences);
 
+inline constexpr std::size_t NamedPositions = 20;  // at most, in a list of a last line
+// The first NamedPositions of the names joined by ", ", then how many more
+// (" and 5 more").
+std::string NamedList(const std::vector<std::string>& names);
+
 // What a side shows for its cells in a line: "-" for none; each cell as it
 // is, but a blank as "_" and the cells "-", "_" and "\" written after a
 // "\", so that no cell is ever taken for nothing or for a blank.

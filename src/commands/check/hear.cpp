@@ -17,24 +17,16 @@ namespace {
 
 using readback::Action;
 
-// A word of a difference's line: where it stands in the line and what is
-// said, a number or a cell.
-struct Word {
-  std::size_t Offset;
-  std::size_t Count;
-  std::string Said;
-  bool Number = false;
-};
-
-void AddSide(std::vector<Word>& words, std::size_t offset, std::string_view cells) {
+void AddSide(std::vector<HeardWord>& words, std::size_t offset, std::string_view cells, bool pauseBefore) {
   if (cells.empty()) {
-    words.push_back({offset, 1, std::string(NothingSaid), true});
+    words.push_back({offset, 1, std::string(NothingSaid), true, pauseBefore});
     return;
   }
   for (char cell : cells) {
     const std::size_t shown = ShownCell(static_cast<std::uint8_t>(cell)).size();
-    words.push_back({offset, shown, std::string(1, cell)});
+    words.push_back({offset, shown, std::string(1, cell), false, pauseBefore});
     offset += shown;
+    pauseBefore = false;
   }
 }
 
@@ -85,18 +77,8 @@ bool Hearing::TakeKeys() {
 }
 
 bool Hearing::Say(const Difference& difference, const std::string& line) {
-  const std::string position = std::to_string(difference.FirstPos);
-  std::vector<Word> words{{0, position.size(), position, true}};
-  const std::size_t firstAt = position.size() + 1 + std::to_string(difference.SecondPos).size() + 1;
-  AddSide(words, firstAt, difference.First);
-  const std::size_t secondFrom = words.size();
-  AddSide(words, firstAt + ShownCells(difference.First).size() + 1, difference.Second);
-  for (std::size_t k = 0; k < words.size(); ++k) {
-    if (k == secondFrom) listening_.Console().Sleep(readback::BlankPauseMs);
-    listening_.ShowLine(line, words[k].Offset, words[k].Count);
-    const bool said = words[k].Number ? listening_.Speak(words[k].Said)
-                                      : listening_.SpeakCell(static_cast<std::uint8_t>(words[k].Said.front()));
-    if (!said || !TakeKeys()) return false;
+  for (const HeardWord& word : HeardWords(difference)) {
+    if (!SayWord(listening_, line, word) || !TakeKeys()) return false;
     if (moved_) return true;
   }
   return true;
@@ -131,6 +113,21 @@ readback::ReadEnd Hearing::Run() {
 }
 
 }  // namespace
+
+std::vector<HeardWord> HeardWords(const Difference& difference) {
+  const std::string position = std::to_string(difference.FirstPos);
+  std::vector<HeardWord> words{{0, position.size(), position, true}};
+  const std::size_t firstAt = position.size() + 1 + std::to_string(difference.SecondPos).size() + 1;
+  AddSide(words, firstAt, difference.First, false);
+  AddSide(words, firstAt + ShownCells(difference.First).size() + 1, difference.Second, true);
+  return words;
+}
+
+bool SayWord(readback::Listening& listening, const std::string& line, const HeardWord& word) {
+  if (word.PauseBefore) listening.Console().Sleep(readback::BlankPauseMs);
+  listening.ShowLine(line, word.Offset, word.Count);
+  return word.Number ? listening.Speak(word.Said) : listening.SpeakCell(static_cast<std::uint8_t>(word.Said.front()));
+}
 
 readback::ReadEnd HearDifferences(const std::vector<Difference>& differences, const readback::ReadOptions& voice,
                                   pc::LineConsole& console) {

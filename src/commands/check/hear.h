@@ -6,10 +6,12 @@
 // the next, q, Esc or Ctrl-C stops.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "commands/check/compare.h"
+#include "commands/readback/listening.h"
 #include "commands/readback/readback.h"
 #include "pc/lineconsole.h"
 
@@ -18,6 +20,22 @@ namespace check {
 // What the speech program is given for a side that holds nothing: said as
 // the number zero.
 inline constexpr std::string_view NothingSaid = "00";
+
+// A word of a difference's line as it is heard: where it stands in the line
+// DifferenceLine gives, and what is said, a number or a cell; the pause of a
+// blank stands before the second's first word.
+struct HeardWord {
+  std::size_t Offset;
+  std::size_t Count;
+  std::string Said;
+  bool Number = false;
+  bool PauseBefore = false;
+};
+std::vector<HeardWord> HeardWords(const Difference& difference);
+
+// Says one word with the line shown, the word marked; false when the speech
+// program failed.
+bool SayWord(readback::Listening& listening, const std::string& line, const HeardWord& word);
 
 // Speaks the differences in the voice of the options (their speed and
 // volume), after the listing's first line; at the end its last line.

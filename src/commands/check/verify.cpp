@@ -135,14 +135,6 @@ std::string Named(const Difference& d) {
          (bases > 1 ? " (" + std::to_string(bases) + " bases)" : "");
 }
 
-// The first NamedPositions of the names, then how many more.
-std::string Listed(const std::vector<std::string>& names) {
-  std::string list;
-  for (std::size_t k = 0; k < names.size() && k < NamedPositions; ++k) list += (k == 0 ? "" : ", ") + names[k];
-  if (names.size() > NamedPositions) list += " and " + std::to_string(names.size() - NamedPositions) + " more";
-  return list;
-}
-
 }  // namespace
 
 void StartVerifying(std::string firstCells) {
@@ -198,12 +190,12 @@ std::string Summary(std::string_view firstName) {
                      (typed == 1 ? " base" : " bases");
   std::vector<std::string> names;
   for (const Difference& d : differences) names.push_back(Named(d));
-  if (!names.empty()) line += ": " + Listed(names);
+  if (!names.empty()) line += ": " + NamedList(names);
   const std::vector<std::int32_t> counts = SlipCounts(cells, First);
   std::vector<std::string> agreed;
   for (std::int32_t p : Signalled)
     if (p > typed || !SlipAt(counts, p)) agreed.push_back(std::to_string(p));
-  if (!agreed.empty()) line += "; made to agree: " + Listed(agreed) + "; check them against the source";
+  if (!agreed.empty()) line += "; made to agree: " + NamedList(agreed) + "; check them against the source";
   return line;
 }
 

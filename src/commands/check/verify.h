@@ -22,7 +22,6 @@ inline constexpr int DisagreeHighHz = 880;
 inline constexpr int DisagreeHighMs = 90;
 inline constexpr int DisagreeLowHz = 587;
 inline constexpr int DisagreeLowMs = 140;
-inline constexpr std::size_t NamedPositions = 20;  // at most, in each list of the last line
 
 // From now on, changes to the cells are checked against these cells.
 void StartVerifying(std::string firstCells);
