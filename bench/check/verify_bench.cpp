@@ -12,19 +12,11 @@
 #include <vector>
 
 #include "commands/check/verify.h"
+#include "typings.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string Bases(std::uint32_t seed, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    out += "ACGT"[(seed >> 16) % 4];
-  }
-  return out;
-}
 
 }  // namespace
 
