@@ -128,6 +128,21 @@ LocaleScope::LocaleScope(const char* name) : old_(std::setlocale(LC_CTYPE, nullp
 
 LocaleScope::~LocaleScope() { std::setlocale(LC_CTYPE, old_.c_str()); }
 
+EnvScope::EnvScope(const char* name, std::optional<std::string> value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  if (value)
+    ::setenv(name, value->c_str(), 1);
+  else
+    ::unsetenv(name);
+}
+
+EnvScope::~EnvScope() {
+  if (old_)
+    ::setenv(name_, old_->c_str(), 1);
+  else
+    ::unsetenv(name_);
+}
+
 Scratch::Scratch(const char* prefix) {
   std::string pattern = std::string("/tmp/nucleopad-") + prefix + "-XXXXXX";
   path_ = ::mkdtemp(pattern.data());

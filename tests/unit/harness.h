@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,19 @@ class LocaleScope {
  private:
   std::string old_;
   bool set_ = false;
+};
+
+// An environment variable set, or removed, for the life of the scope.
+class EnvScope {
+ public:
+  EnvScope(const char* name, std::optional<std::string> value);
+  ~EnvScope();
+  EnvScope(const EnvScope&) = delete;
+  EnvScope& operator=(const EnvScope&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
 };
 
 // A name for a case of a parameterised test, made from text as typed:

@@ -768,8 +768,10 @@ TEST(Pipes, AReaderThatQuitsAfter100BytesFailsTheSave) {
 }
 
 // A reader that never reads: the write gives up once nothing has gone through
-// for the stall limit.
+// for the stall limit (shortened here).
 TEST(Pipes, AReaderThatNeverReadsFailsTheSaveAfterTheStallLimit) {
+  constexpr int Limit = 200;
+  harness::EnvScope shorter("NUCLEOPAD_STALL_LIMIT_MS", std::to_string(Limit));
   Scratch scratch;
   EditorSignals signals;
   Fifo fifo("pipe");
@@ -779,10 +781,31 @@ TEST(Pipes, AReaderThatNeverReadsFailsTheSaveAfterTheStallLimit) {
   const long long took = MsSince(start);
   EXPECT_EQ(outcome.Errno, ETIMEDOUT);
   EXPECT_EQ(outcome.Reason(), "Connection timed out");
-  EXPECT_GE(took, platform::StallLimitMs);
-  EXPECT_LT(took, platform::StallLimitMs + 20000);  // generous: only "not for good" matters
+  EXPECT_GE(took, Limit);
+  EXPECT_LT(took, platform::StallLimitMs);  // generous: only "at the shorter limit" matters
   EXPECT_EQ(scratch.Names(), std::vector<std::string>{"pipe"});
 }
+
+// NUCLEOPAD_STALL_LIMIT_MS may shorten the 5 s limit, never lengthen it.
+struct StallCase {
+  const char* Name;
+  const char* Value;
+  int Limit;
+};
+void PrintTo(const StallCase& c, std::ostream* os) { *os << c.Name; }
+
+class StallLimit : public ::testing::TestWithParam<StallCase> {};
+
+TEST_P(StallLimit, OnlyShortens) {
+  harness::EnvScope value("NUCLEOPAD_STALL_LIMIT_MS", std::string(GetParam().Value));
+  EXPECT_EQ(platform::StallLimit(), GetParam().Limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StallLimit,
+                         ::testing::Values(StallCase{"Shorter", "200", 200}, StallCase{"TheMost", "5000", 5000},
+                                           StallCase{"OverTheMost", "5001", 5000}, StallCase{"Zero", "0", 5000},
+                                           StallCase{"NotANumber", "2s", 5000}, StallCase{"Empty", "", 5000}),
+                         [](const auto& param) { return std::string(param.param.Name); });
 
 // SIGTERM while the write waits for room: the wait ends at once, and the
 // signal is still there for the terminal backend, which ends the session.

@@ -29,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using harness::Answers;
+using harness::EnvScope;
 using script::Alt;
 using script::KeyEnter;
 using script::KeyEsc;
@@ -65,30 +66,6 @@ std::vector<std::string> ComingNames() {
   }
   return names;
 }
-
-// An environment variable set, or removed, for the life of the test.
-class EnvScope {
- public:
-  EnvScope(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      ::setenv(name, value->c_str(), 1);
-    else
-      ::unsetenv(name);
-  }
-  ~EnvScope() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-  EnvScope(const EnvScope&) = delete;
-  EnvScope& operator=(const EnvScope&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // unsaved-YYYY-MM-DD-HHMMSS.txt, or with -N before .txt: every digit as 9.
 bool IsKeptName(std::string name) {
