@@ -36,6 +36,7 @@
 #include "commands/files/save.h"
 #include "editor/editor.h"
 #include "harness.h"
+#include "machine.h"
 #include "platform/atomicfile.h"
 #include "platform/signals.h"
 #include "screen/windows.h"
@@ -86,72 +87,16 @@ struct Scratch : harness::Scratch {
   Scratch() : harness::Scratch("save") {}
 };
 
-// A small tmpfs of its own, unmounted when the test ends.
-class SmallDisk {
- public:
-  explicit SmallDisk(fs::path where) : path_(std::move(where)) {
-    fs::create_directory(path_);
-    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=64k") == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
-  }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
-  bool Mounted() const { return mounted_; }
-  void Fill() const {
-    std::ofstream filler(path_ / "filler", std::ios::binary);
-    std::string block(4096, 'x');
-    for (int i = 0; i < 64 && filler.write(block.data(), 4096); ++i) filler.flush();
-  }
-  bool MakeReadOnly() const {
-    return ::mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0;
-  }
-
- private:
-  fs::path path_;
-  bool mounted_ = false;
-};
-
 // A condition on the whole test process that a failing save needs without
-// root, undone when it is destroyed. A case's Prepare sets Imposed; the test
-// lifts it once the failure's message is answered, before the retry.
-class Condition {
- public:
-  Condition() = default;
-  virtual ~Condition() = default;
-  Condition(const Condition&) = delete;
-  Condition& operator=(const Condition&) = delete;
-};
-std::unique_ptr<Condition> Imposed;
-
-// No file may grow beyond a size: a write past it fails with EFBIG, as a
-// full disk fails with ENOSPC (the signal the kernel also sends is ignored,
-// as the editor ignores it).
-class FileSizeLimit final : public Condition {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    old_action_ = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() override {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_action_);
-  }
-
- private:
-  rlimit old_{};
-  void (*old_action_)(int) = SIG_DFL;
-};
+// root, lifted when it is reset. A case's Prepare sets it; the test lifts it
+// once the failure's message is answered, before the retry.
+std::shared_ptr<void> Imposed;
 
 // The permissions of a file or folder are what a normal user meets: run as
 // root, the test acts as the user nobody (65534) until this is destroyed;
 // the scratch folder and what is in it are then nobody's. Whatever was made
 // unwritable is made writable again at the end, so it can be removed.
-class NormalUser final : public Condition {
+class NormalUser {
  public:
   static constexpr uid_t Nobody = 65534;
   NormalUser(const Scratch& scratch, std::vector<fs::path> locked)
@@ -164,7 +109,7 @@ class NormalUser final : public Condition {
     groups_.resize(static_cast<std::size_t>(std::max(::getgroups(static_cast<int>(groups_.size()), groups_.data()), 0)));
     if (given && ::setgroups(0, nullptr) == 0 && ::setegid(Nobody) == 0) ::seteuid(Nobody);
   }
-  ~NormalUser() override {
+  ~NormalUser() {
     if (root_) {
       // Each call undoes one step, whichever steps were taken.
       bool back = ::seteuid(0) == 0;
@@ -186,9 +131,9 @@ class NormalUser final : public Condition {
 // Makes the test a normal user's for a failure of permissions; the target,
 // or empty when no user but root can be had.
 std::string AsNormalUser(Scratch& scratch, std::vector<fs::path> locked, const fs::path& target) {
-  auto user = std::make_unique<NormalUser>(scratch, std::move(locked));
+  auto user = std::make_shared<NormalUser>(scratch, std::move(locked));
   if (!user->Holds()) return "";
-  Imposed = std::move(user);
+  Imposed = user;
   return target.string();
 }
 
@@ -433,7 +378,7 @@ TEST(SaveCommand, CellsReplacedInFullReadAtAndAboveEndPos) {
 struct FailCase {
   const char* Name;
   // Prepares the failure and gives the name to save under; empty to skip.
-  std::function<std::string(Scratch&, std::unique_ptr<SmallDisk>&)> Prepare;
+  std::function<std::string(Scratch&, std::unique_ptr<machine::SmallDisk>&)> Prepare;
   int Errno;
   std::vector<std::string> Shown;  // the reason's rows as the Base window shows them
   const char* Untouched; // an existing file that must keep its contents, if any
@@ -446,7 +391,7 @@ class FailedSave : public ::testing::TestWithParam<FailCase> {};
 TEST_P(FailedSave, LosesNothingAndARetryWrites) {
   const FailCase& c = GetParam();
   Scratch scratch;
-  std::unique_ptr<SmallDisk> disk;
+  std::unique_ptr<machine::SmallDisk> disk;
   struct Lift {
     ~Lift() { Imposed.reset(); }
   } liftAtTheEnd;
@@ -496,8 +441,8 @@ TEST_P(FailedSave, LosesNothingAndARetryWrites) {
     EXPECT_EQ(e.path().filename().string().find(".nucleopad"), std::string::npos) << e.path();
 }
 
-std::string MountedDisk(Scratch& scratch, std::unique_ptr<SmallDisk>& disk) {
-  disk = std::make_unique<SmallDisk>(scratch.Path() / "disk");
+std::string MountedDisk(Scratch& scratch, std::unique_ptr<machine::SmallDisk>& disk) {
+  disk = std::make_unique<machine::SmallDisk>(scratch.Path() / "disk");
   if (!disk->Mounted()) return "";
   WriteAll(scratch.Path() / "disk" / "seq.txt", "the old sequence\r\n");
   return (scratch.Path() / "disk" / "seq.txt").string();
@@ -514,14 +459,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"FullDeviceWrittenInPlace", [](Scratch&, auto&) { return std::string("/dev/full"); }, ENOSPC,
                  {"No space left on device"}, nullptr},
         FailCase{"FullDisk",
-                 [](Scratch& s, std::unique_ptr<SmallDisk>& disk) {
+                 [](Scratch& s, std::unique_ptr<machine::SmallDisk>& disk) {
                    std::string target = MountedDisk(s, disk);
                    if (!target.empty()) disk->Fill();
                    return target;
                  },
                  ENOSPC, {"No space left on device"}, "disk/seq.txt"},
         FailCase{"ReadOnlyDisk",
-                 [](Scratch& s, std::unique_ptr<SmallDisk>& disk) {
+                 [](Scratch& s, std::unique_ptr<machine::SmallDisk>& disk) {
                    std::string target = MountedDisk(s, disk);
                    if (!target.empty() && !disk->MakeReadOnly()) return std::string();
                    return target;
@@ -531,7 +476,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"FileSizeLimit",
                  [](Scratch& s, auto&) {
                    WriteAll(s.Path() / "limited.txt", "the old sequence\r\n");
-                   Imposed = std::make_unique<FileSizeLimit>(0);
+                   Imposed = std::make_shared<machine::FileSizeLimit>(0);
                    return (s.Path() / "limited.txt").string();
                  },
                  EFBIG, {"File too large"}, "limited.txt"},
@@ -663,38 +608,12 @@ class BeforeReplace {
   BeforeReplace& operator=(const BeforeReplace&) = delete;
 };
 
-struct User {
-  uid_t Uid;
-  gid_t Gid;
-};
-
-// Another user, for the cases that need one: when the tests run as root it
-// is made with useradd (and left for the next run), else there is none and
-// whyNot says so.
-std::optional<User> OtherUser(std::string& whyNot) {
-  if (::geteuid() != 0) {
-    whyNot = "needs root, to give files to another user (nucleopad-test, made with useradd)";
-    return std::nullopt;
-  }
-  constexpr const char* Name = "nucleopad-test";
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    if (const passwd* pw = ::getpwnam(Name)) return User{pw->pw_uid, pw->pw_gid};
-    // Other test processes may be making it at the same moment; useradd then
-    // fails on its lock or on the name, and the next look finds the user.
-    if (std::system("useradd --system --no-create-home --shell /usr/sbin/nologin nucleopad-test "
-                    ">/dev/null 2>&1") != 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  whyNot = "useradd could not make the user nucleopad-test";
-  return std::nullopt;
-}
-
 // Runs fn in a child process as that user; its result (an errno, 0 when it
 // succeeded) comes back as the exit code, -1 if the child did not end itself.
-int AsUser(const User& user, const std::function<int()>& fn) {
+int AsUser(const machine::TestUser& user, const std::function<int()>& fn) {
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(user.Gid) != 0 || ::setuid(user.Uid) != 0) ::_exit(250);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(user.Id().Gid) != 0 || ::setuid(user.Id().Uid) != 0) ::_exit(250);
     ::_exit(fn());
   }
   int status = 0;
@@ -837,7 +756,7 @@ TEST(Pipes, AFileSizeLimitFailsTheSaveAndKeepsTheOldFile) {
   WriteAll("seq.txt", "the old sequence");
   platform::WriteOutcome outcome;
   {
-    FileSizeLimit limit(1024);
+    machine::FileSizeLimit limit(1024);
     outcome = platform::WriteWholeFile("seq.txt", Big(4096), platform::WriteMode::Replace);
   }
   EXPECT_EQ(outcome.Errno, EFBIG);
@@ -871,11 +790,10 @@ bool KernelProtectsLinks() {
 // The user's own file, and a link to it that someone may have planted.
 TEST_P(LinkInAFolder, IsFollowedOnlyWhereTheKernelWouldFollowIt) {
   const LinkCase& c = GetParam();
-  std::string whyNot;
-  std::optional<User> other = OtherUser(whyNot);
-  if (!other) GTEST_SKIP() << whyNot;
-  const User me{::geteuid(), ::getegid()};
-  const auto owner = [&](Who who) { return who == Who::Me ? me : *other; };
+  machine::TestUser other;
+  if (!other) GTEST_SKIP() << other.WhyNot();
+  const machine::Ids me{::geteuid(), ::getegid()};
+  const auto owner = [&](Who who) { return who == Who::Me ? me : other.Id(); };
   Scratch scratch;
   WriteAll("mine.txt", "my old text");
   fs::create_directory("shared");
@@ -916,15 +834,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every link of a chain is judged, not just the first.
 TEST(Links, AChainIsRefusedWhereAnyOfItsLinksWouldBe) {
-  std::string whyNot;
-  std::optional<User> other = OtherUser(whyNot);
-  if (!other) GTEST_SKIP() << whyNot;
+  machine::TestUser other;
+  if (!other) GTEST_SKIP() << other.WhyNot();
   Scratch scratch;
   WriteAll("mine.txt", "my old text");
   fs::create_directory("shared");
   ASSERT_EQ(::chmod("shared", 01777), 0);
   fs::create_symlink("../mine.txt", "shared/link");
-  ASSERT_EQ(::lchown("shared/link", other->Uid, other->Gid), 0);
+  ASSERT_EQ(::lchown("shared/link", other.Id().Uid, other.Id().Gid), 0);
   fs::create_symlink("shared/link", "my.lnk");
   EXPECT_EQ(Save("my.lnk", "new text"), EACCES);
   EXPECT_EQ(ReadAll("mine.txt"), "my old text");
@@ -1054,17 +971,16 @@ TEST(Identity, TheSetIdAndStickyBitsAreKept) {
 // A file of someone else's that the user may write: the user cannot give a
 // new file that owner, so it is written in place and keeps it.
 TEST(Identity, TheOwnerIsKeptWhereTheUserMayNotChangeIt) {
-  std::string whyNot;
-  std::optional<User> other = OtherUser(whyNot);
-  if (!other) GTEST_SKIP() << whyNot;
+  machine::TestUser other;
+  if (!other) GTEST_SKIP() << other.WhyNot();
   Scratch scratch;
   ASSERT_EQ(::chmod(scratch.Path().c_str(), 0755), 0);
   fs::create_directory("work");
-  ASSERT_EQ(::chown("work", other->Uid, other->Gid), 0);  // the user may make files here
+  ASSERT_EQ(::chown("work", other.Id().Uid, other.Id().Gid), 0);  // the user may make files here
   WriteAll("work/seq.txt", "root's old text");
   ASSERT_EQ(::chmod("work/seq.txt", 0666), 0);
   const struct stat before = StatOf("work/seq.txt");
-  EXPECT_EQ(AsUser(*other, [] { return Save("work/seq.txt", "the user's text"); }), 0);
+  EXPECT_EQ(AsUser(other, [] { return Save("work/seq.txt", "the user's text"); }), 0);
   const struct stat after = StatOf("work/seq.txt");
   EXPECT_EQ(after.st_uid, before.st_uid);
   EXPECT_EQ(after.st_gid, before.st_gid);
@@ -1077,15 +993,17 @@ TEST(Identity, TheOwnerIsKeptWhereTheUserMayNotChangeIt) {
 // The user may write the file but not the folder: no new file can be made
 // beside it, so it is written in place.
 TEST(Identity, AWritableFileInAFolderTheUserMayNotWriteIsSavedInPlace) {
-  std::string whyNot;
-  std::optional<User> other = ::geteuid() == 0 ? OtherUser(whyNot) : std::nullopt;
-  if (::geteuid() == 0 && !other) GTEST_SKIP() << whyNot;
+  std::optional<machine::TestUser> other;
+  if (::geteuid() == 0) {
+    other.emplace();
+    if (!*other) GTEST_SKIP() << other->WhyNot();
+  }
   Scratch scratch;
   ASSERT_EQ(::chmod(scratch.Path().c_str(), 0755), 0);
   fs::create_directory("locked");
   WriteAll("locked/seq.txt", "the old text");
   if (other) {
-    ASSERT_EQ(::chown("locked/seq.txt", other->Uid, other->Gid), 0);
+    ASSERT_EQ(::chown("locked/seq.txt", other->Id().Uid, other->Id().Gid), 0);
   }
   ASSERT_EQ(::chmod("locked", 0555), 0);
   const ino_t inode = Inode("locked/seq.txt");
@@ -1100,19 +1018,18 @@ TEST(Identity, AWritableFileInAFolderTheUserMayNotWriteIsSavedInPlace) {
 // An attribute the user may not set on a new file (only an administrator
 // sets the security.* ones): the file is written in place and keeps it.
 TEST(Identity, AnAttributeTheUserCannotCopyKeepsTheFileInPlace) {
-  std::string whyNot;
-  std::optional<User> other = OtherUser(whyNot);
-  if (!other) GTEST_SKIP() << whyNot;
+  machine::TestUser other;
+  if (!other) GTEST_SKIP() << other.WhyNot();
   Scratch scratch;
   ASSERT_EQ(::chmod(scratch.Path().c_str(), 0755), 0);
   fs::create_directory("work");
   WriteAll("work/seq.txt", "the old text");
-  ASSERT_EQ(::chown("work", other->Uid, other->Gid), 0);
-  ASSERT_EQ(::chown("work/seq.txt", other->Uid, other->Gid), 0);
+  ASSERT_EQ(::chown("work", other.Id().Uid, other.Id().Gid), 0);
+  ASSERT_EQ(::chown("work/seq.txt", other.Id().Uid, other.Id().Gid), 0);
   if (::setxattr("work/seq.txt", "security.nucleopad-test", "kept", 4, 0) != 0)
     GTEST_SKIP() << "this file system takes no security.* attribute: " << std::strerror(errno);
   const ino_t inode = Inode("work/seq.txt");
-  EXPECT_EQ(AsUser(*other, [] { return Save("work/seq.txt", "new text"); }), 0);
+  EXPECT_EQ(AsUser(other, [] { return Save("work/seq.txt", "new text"); }), 0);
   EXPECT_EQ(ReadAll("work/seq.txt"), "new text");
   EXPECT_EQ(Inode("work/seq.txt"), inode);
   std::array<char, 16> value{};
@@ -1170,7 +1087,7 @@ TEST(Identity, ExtendedAttributesAndAnAclGoWithTheNewFile) {
 struct InPlaceFailure {
   const char* Name;
   // Makes the folder for seq.txt and gives the failure's limit; empty to skip.
-  std::function<std::string(Scratch&, std::unique_ptr<SmallDisk>&)> Prepare;
+  std::function<std::string(Scratch&, std::unique_ptr<machine::SmallDisk>&)> Prepare;
   rlim_t SizeLimit;  // 0: none
   int Errno;
 };
@@ -1185,7 +1102,7 @@ TEST_P(FailingInPlaceWrite, LeavesTheOldBytes) {
   const InPlaceFailure& c = GetParam();
   Scratch scratch;
   EditorSignals signals;
-  std::unique_ptr<SmallDisk> disk;
+  std::unique_ptr<machine::SmallDisk> disk;
   const std::string folder = c.Prepare(scratch, disk);
   if (folder.empty()) GTEST_SKIP() << "this sandbox refuses to mount a tmpfs";
   const std::string old = Big(100) + "\r\nthe old sequence";
@@ -1194,7 +1111,7 @@ TEST_P(FailingInPlaceWrite, LeavesTheOldBytes) {
   if (disk) disk->Fill();
   int error = 0;
   {
-    std::optional<FileSizeLimit> limit;
+    std::optional<machine::FileSizeLimit> limit;
     if (c.SizeLimit) limit.emplace(c.SizeLimit);
     error = Save(folder + "/seq.txt", Big(64 * 1024));
   }
@@ -1209,8 +1126,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(InPlaceFailure{"FileSizeLimit", [](Scratch& s, auto&) { return s.Path().string(); }, 4096,
                                      EFBIG},
                       InPlaceFailure{"FullDisk",
-                                     [](Scratch& s, std::unique_ptr<SmallDisk>& disk) {
-                                       disk = std::make_unique<SmallDisk>(s.Path() / "disk");
+                                     [](Scratch& s, std::unique_ptr<machine::SmallDisk>& disk) {
+                                       disk = std::make_unique<machine::SmallDisk>(s.Path() / "disk");
                                        return disk->Mounted() ? (s.Path() / "disk").string() : std::string();
                                      },
                                      0, ENOSPC}),
