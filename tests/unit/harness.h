@@ -53,6 +53,11 @@ int Ticks(const script::ScriptBackend& backend);
 
 std::filesystem::path SourceDir();
 
+// A file's bytes, all of them (none when it cannot be read).
+std::string ReadAll(const std::filesystem::path& path);
+// Makes a file hold exactly these bytes.
+void WriteAll(const std::filesystem::path& path, const std::string& bytes);
+
 // A folder of its own under /tmp (its name from the prefix), the current
 // folder while it lives, removed with everything in it afterwards.
 class Scratch {
