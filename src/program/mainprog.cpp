@@ -127,7 +127,6 @@ void RunEditor(const files::OpenedFile* file) {
 }  // namespace
 
 void InitScreen() {
-  screen::BreakCheck = false;
   screen::EnsureTextMode();
   screen::CurAttr = BarAttr;
   screen::SetView(1, 2, 80, 24);

@@ -11,8 +11,6 @@ Point ViewMin{0, 0};
 Point ViewMax{pc::ScreenCols - 1, pc::ScreenRows - 1};
 std::uint8_t CurAttr = 7;
 std::uint8_t StartAttr = 7;
-bool SnowCheck = false;
-bool BreakCheck = true;
 
 namespace {
 
@@ -82,8 +80,6 @@ void SetupConsole() {
   CursorX = CursorY = 0;
   ScanPending = false;
   PreviousLine.clear();
-  SnowCheck = false;
-  BreakCheck = true;
 }
 
 // The screen is always in the 80x25 colour mode here, so there is never a

@@ -26,8 +26,6 @@ extern Point ViewMin;
 extern Point ViewMax;
 extern std::uint8_t CurAttr;
 extern std::uint8_t StartAttr;
-extern bool SnowCheck;   // there is no CGA adapter here: never set
-extern bool BreakCheck;
 
 // The keyboard line holds at most this many typed characters.
 inline constexpr std::size_t KeyboardLine = 126;
@@ -35,7 +33,7 @@ inline constexpr std::size_t KeyboardLine = 126;
 // The cell at a 0-based screen column and row.
 pc::Cell& CellAt(int col, int row);
 
-// Start-up: the mode record, StartAttr, a full-screen viewport, BreakCheck on.
+// Start-up: the mode record, StartAttr, a full-screen viewport.
 void SetupConsole();
 void EnsureTextMode();
 
