@@ -317,12 +317,32 @@ TEST(EditingKeys, AFullReadReplacementShowsAtOnceAndCanBeUndone) {
     ASSERT_GE(rows.size(), 3u);
     const std::string atTheNextAnswer = rows[rows.size() - 3];  // FullRead asks again after the replacement
     EXPECT_EQ(atTheNextAnswer, editing ? "ATGT|AC  " : "ACGT|AC  ") << editing;
+    EXPECT_EQ(rows[rows.size() - 2], atTheNextAnswer) << editing;  // and when FullRead has closed
     EXPECT_EQ(SequenceRows(run.Backend.Last.Screen, 2), "ACGT|AC  ") << editing;
     EXPECT_EQ(Bases(), editing ? "ACGTAC" : "ATGTAC");
     EXPECT_EQ(Said(run.Backend), editing ? std::vector<std::string>{"C"} : std::vector<std::string>{});
     EXPECT_EQ(core::CurPos, editing ? 2 : 7);
     EXPECT_EQ(harness::Ticks(run.Backend), editing ? 0 : 1);
   }
+}
+
+// At 40 bases a line the Sequence window reaches under FullRead's: a cell
+// replaced there shows once FullRead closes, and FullRead's own cells were
+// never touched.
+TEST(EditingKeys, AReplacementUnderFullReadsWindowShowsWhenItCloses) {
+  harness::EditingKeys keys;
+  harness::Run run;
+  std::vector<pc::Cells> screens;
+  run.Backend.BeforeRead = [&] { screens.push_back(run.Backend.Last.Screen); };
+  harness::RunEditor(run, Script({Answers({"Q", "40", "", ""}), {Alt('r')}, TypeText("35\rT\rq\r")}),
+                     files::OpenedFile{"seq.txt", Repeat("ACGT", 10)});
+  std::string replaced = Repeat("ACGT", 10);
+  replaced[34] = 'T';
+  EXPECT_EQ(harness::RowText(run.Backend.Last.Screen, 3, 8, 40), replaced);
+  ASSERT_GE(screens.size(), 3u);
+  const pc::Cells& open = screens[screens.size() - 3];  // at the answer after the replacement
+  EXPECT_EQ(harness::RowText(open, 3, 8, 31), replaced.substr(0, 31));
+  EXPECT_EQ(harness::RowText(open, 3, 39, 10), "║A:25     ");  // FullRead's page over the rest
 }
 
 // A save writes exactly the cells the window shows, the blank position after
