@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "pc/pckeys.h"
+
 namespace screen {
 
 pc::Cells ScreenCells;
@@ -156,7 +158,9 @@ std::uint8_t ReadKeyCode() {
 // The line editor of the keyboard: printable keys append and echo; BS and
 // Ctrl-S erase one character, Esc and Ctrl-A the whole line; Ctrl-D and
 // Ctrl-F bring back one or all further characters of the previous line.
-std::string ReadLine(std::size_t max) {
+// Other control and extended keys are ignored, but a character that has no
+// code in the code page ticks: it cannot be typed here.
+std::string ReadLine(std::size_t max, std::string_view start) {
   std::string line;
   auto append = [&line](std::uint8_t c) {
     if (line.size() >= KeyboardLine) return;
@@ -168,11 +172,12 @@ std::string ReadLine(std::size_t max) {
     line.pop_back();
     WriteText("\b \b");
   };
+  for (char c : start) append(static_cast<std::uint8_t>(c));
   for (;;) {
     std::uint8_t c = ReadKeyCode();
     switch (c) {
       case 0:
-        ReadKeyCode();  // the scan code of an extended key: ignored
+        if (ReadKeyCode() == pc::scan::NoCharacter) Tick();
         break;
       case 13:
         NewLine();
@@ -201,7 +206,7 @@ std::string ReadLine(std::size_t max) {
 }
 
 void SetPreviousLine(std::string_view line) {
-  PreviousLine = line.substr(0, KeyboardLine);
+  PreviousLine = line.size() <= KeyboardLine ? line : std::string_view();
 }
 
 std::uint8_t ReadChar() {
@@ -215,6 +220,12 @@ void StartTone(int hz) {
 }
 
 void StopTone() { pc::Current().StopTone(); }
+
+void Tick() {
+  StartTone(500);
+  WaitMs(25);
+  StopTone();
+}
 
 void WaitMs(int ms) {
   if (ms <= 0) return;

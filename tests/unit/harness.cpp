@@ -12,6 +12,7 @@
 #include <sstream>
 #include <utility>
 
+#include "editor/editor.h"
 #include "pc/cp437.h"
 #include "program/mainprog.h"
 #include "screen/windows.h"
@@ -122,6 +123,10 @@ std::string DumpScreen(const pc::Cells& cells) {
   }
   return out;
 }
+
+EditingKeys::EditingKeys() { core::EditingKeys = true; }
+
+EditingKeys::~EditingKeys() { core::EditingKeys = false; }
 
 LocaleScope::LocaleScope(const char* name) : old_(std::setlocale(LC_CTYPE, nullptr)) {
   set_ = std::setlocale(LC_CTYPE, name) != nullptr;

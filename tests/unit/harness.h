@@ -103,6 +103,15 @@ class EnvScope {
   std::optional<std::string> old_;
 };
 
+// The editing keys on for the life of the scope (the editor's --keys editing).
+class EditingKeys {
+ public:
+  EditingKeys();
+  ~EditingKeys();
+  EditingKeys(const EditingKeys&) = delete;
+  EditingKeys& operator=(const EditingKeys&) = delete;
+};
+
 // A name for a case of a parameterised test, made from text as typed:
 // letters and digits as they are, the other characters by name ("Blank",
 // "Minus", "Dollar", ... or "Char" and the code in hexadecimal), "Empty" for
