@@ -248,10 +248,11 @@ int Resolve(const core::CommandLine& line) {
   return Print(last + "\n") == 0 ? 0 : ExitUsage;
 }
 
-// The spoken form every speech program started is to use: the command
-// line's, else the configuration file's, else letters. False (the reason
-// printed) when the configuration file cannot be used.
-bool ChooseSpokenForm(const core::CommandLine& line) {
+// The spoken form every speech program started is to use and the keys the
+// editor takes: the command line's, else the configuration file's, else
+// letters and the original keys. False (the reason printed) when the
+// configuration file cannot be used.
+bool ChooseSettings(const core::CommandLine& line) {
   namespace speech = platform::speech;
   const core::ConfigRead config = core::ReadConfig(core::ConfigPath());
   if (!config.Error.empty()) {
@@ -260,6 +261,7 @@ bool ChooseSpokenForm(const core::CommandLine& line) {
   }
   const speech::SpokenForm form = line.Say.value_or(config.Read.Say.value_or(speech::SpokenForm::Letters));
   platform::SetChildVariable(speech::FormVariable, std::string(speech::FormName(form)));
+  core::EditingKeys = line.Keys.value_or(config.Read.Keys.value_or(core::KeySet::Original)) == core::KeySet::Editing;
   return true;
 }
 
@@ -285,7 +287,7 @@ int main(int argc, char** argv) {
     case core::CommandLine::Action::Resolve:
       break;
   }
-  if (!ChooseSpokenForm(line)) return ExitUsage;
+  if (!ChooseSettings(line)) return ExitUsage;
 
   if (line.Do == core::CommandLine::Action::Compare) return Compare(line);
   if (line.Do == core::CommandLine::Action::Resolve) return Resolve(line);

@@ -6,6 +6,7 @@
 #include "commands/browse/fullread.h"
 
 #include "commands/check/verify.h"
+#include "commands/editing/editkeys.h"
 #include "commands/panel/basepanel.h"
 #include "editor/convert.h"
 #include "editor/editor.h"
@@ -55,7 +56,7 @@ void WritePage() {
 }
 
 void ReplaceBase(std::int16_t n) {
-  std::uint8_t& cell = core::SeqBuffer[static_cast<std::size_t>(n - 1)];
+  const std::uint8_t cell = core::SeqBuffer[static_cast<std::size_t>(n - 1)];
   panel::OpenBaseWindow();
   screen::WriteText("Base Number : ");
   screen::WriteNumber(n);
@@ -67,12 +68,12 @@ void ReplaceBase(std::int16_t n) {
   screen::NewLine();
   screen::WriteText("NEW Content : ");
   std::uint8_t c = screen::ReadChar();
-  if (c != EmptyLine) {
-    cell = c;
-    core::Unsaved = true;
-    check::CellsChanged(n, 1, 1);
-  }
   screen::CloseWindow();
+  if (c != EmptyLine) {
+    editing::ReplaceCell(n, c);
+    core::Unsaved = true;
+    check::CheckChanges();  // at once, as after a typed base
+  }
 }
 
 // One pass of the page loop; false when the user has asked to leave.

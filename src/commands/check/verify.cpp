@@ -173,6 +173,12 @@ void CellsChanged(std::int32_t pos, std::int32_t removed, std::int32_t added) {
   }
 }
 
+void CheckChanges() {
+  std::vector<core::CellChange> changes;
+  changes.swap(core::CellChanges);
+  for (const core::CellChange& c : changes) CellsChanged(c.Pos, c.Removed, c.Added);
+}
+
 std::string Summary(std::string_view firstName) {
   const std::int32_t typed = TypedCount();
   const std::string cells = TypedCells(typed);

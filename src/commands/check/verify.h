@@ -34,6 +34,10 @@ void StopVerifying();
 // (its cells up to EndPos), and the first slip among them is signalled.
 void CellsChanged(std::int32_t pos, std::int32_t removed, std::int32_t added);
 
+// Checks the changes noted in CellChanges (and takes them), each as
+// CellsChanged does; without a first typing only takes them.
+void CheckChanges();
+
 // True when the two cells count as the same base.
 bool SameBase(std::uint8_t a, std::uint8_t b);
 
