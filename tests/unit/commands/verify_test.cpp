@@ -12,6 +12,7 @@
 #include "commands/check/verify.h"
 #include "editor/editor.h"
 #include "harness.h"
+#include "pc/pckeys.h"
 
 namespace {
 
@@ -212,6 +213,55 @@ INSTANTIATE_TEST_SUITE_P(
         SlipCase{"AllOfThem", "AGCTGGCATGA", "A 1 ! G C T G 5 ! G C A T G A 11 !",
                  "3 differences from first.txt in 11 bases: 1 swapped, 5 changed, 11 extra"}),
     [](const ::testing::TestParamInfo<SlipCase>& param) { return std::string(param.param.Name); });
+
+// A slip mended with the editing keys, and a change undone and done again:
+// each checked as a typed base is, the place followed as the cells move.
+struct MendCase {
+  const char* Name;
+  std::vector<pc::PcKey> Keys;  // after the start; then Esc and Enter
+  std::string Said;
+  std::string Made;  // where the last line says the typing was made to agree
+};
+
+void PrintTo(const MendCase& c, std::ostream* os) { *os << c.Name; }
+
+class Mends : public ::testing::TestWithParam<MendCase> {};
+
+TEST_P(Mends, EachChangeCheckedAndThePlaceFollowed) {
+  const MendCase& c = GetParam();
+  harness::EditingKeys keys;
+  Verifying verifying(SlipFirst);
+  harness::Run run;
+  harness::RunEditor(run, Script({harness::DefaultStart(), c.Keys, {KeyEsc, KeyEnter}}));
+  ASSERT_TRUE(run.Finished);
+  EXPECT_EQ(Said(run.Backend, 'G'), Words(c.Said));
+  EXPECT_EQ(check::Summary("first.txt"), "nucleopad: no differences from first.txt in 10 bases; made to agree: " +
+                                             c.Made + "; check them against the source");
+}
+
+const pc::PcKey Ins = script::Ext(pc::scan::Insert);
+const pc::PcKey Del = script::Ext(pc::scan::Delete);
+const pc::PcKey End = script::Ext(pc::scan::End);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Mends,
+    ::testing::Values(
+        MendCase{"AMissingBaseInserted",
+                 Script({TypeText("GACTG"), {KeyLeft, Ins}, TypeText("A"), {Ins, End}, TypeText("CATG")}),
+                 "G A C T G 5 ! A C A T G", "5"},
+        MendCase{"AnExtraBaseDeleted", Script({TypeText("GACTAT"), {KeyLeft, Del}, TypeText("GCATG")}),
+                 "G A C T A T 6 ! T G C A T G", "6"},
+        MendCase{"AChangedBaseTakenBack", Script({TypeText("GACTC"), {script::KeyBackspace}, TypeText("AGCATG")}),
+                 "G A C T C 5 ! C A G C A T G", "5"},
+        MendCase{"AMendUndoneAndDoneAgain",
+                 Script({TypeText("GACTC"), {KeyLeft}, TypeText("A"), {script::Alt('u'), script::Alt('e'), End},
+                         TypeText("GCATG")}),
+                 "G A C T C 5 ! A tick C 5 ! A G C A T G", "5"},
+        MendCase{"AnInsertionUndoneAndDoneAgain",
+                 Script({TypeText("GACTG"), {KeyLeft, Ins}, TypeText("A"),
+                         {Ins, script::Alt('u'), script::Alt('e'), End}, TypeText("CATG")}),
+                 "G A C T G 5 ! A G 5 ! A C A T G", "5"}),
+    [](const ::testing::TestParamInfo<MendCase>& param) { return std::string(param.param.Name); });
 
 // A base that disagreed, typed again to agree: the last line counts no
 // difference, but names the place, where the first typing may be the one

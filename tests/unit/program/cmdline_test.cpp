@@ -251,6 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"ResolveAloud", {"--resolve", "--aloud", "a", "b", "c"}, Action::Usage, "--aloud goes with --compare"},
         CheckCase{"ResolveFrom", {"--resolve", "--group", "3", "a", "b", "c"}, Action::Usage,
                   "--from and --group go with --read"},
+        CheckCase{"ResolveWithKeys", {"--resolve", "--keys", "editing", "a", "b", "c"}, Action::Usage,
+                  "--keys goes with the editor and --verify"},
         CheckCase{"ResolveAndCompare", {"--resolve", "--compare", "a", "b", "c"}, Action::Usage,
                   "--read, --verify, --compare and --resolve go one at a time"}),
     [](const ::testing::TestParamInfo<CheckCase>& param) { return std::string(param.param.Name); });
