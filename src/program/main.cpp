@@ -176,6 +176,7 @@ int Compare(const core::CommandLine& line) {
 // Lines of a RESULT in SelfForm or PureForm whose first typing had none to
 // go by, and of a FASTA whose lines were not alike: the widest window.
 constexpr std::int16_t ResultLineWidth = 60;
+constexpr std::string_view ResultTaken = "exists, and is never replaced";
 
 // The settled cells written to RESULT, a new file, in the first typing's
 // form; false (and why, on standard error) when they cannot be.
@@ -195,7 +196,7 @@ bool WriteResult(const std::string& name, const std::string& cells, const files:
   if (!written.Ok()) return refuse(written.Error);
   const platform::WriteOutcome outcome =
       platform::WriteWholeFile(name, written.Bytes, platform::WriteMode::CreateNew);
-  if (!outcome.Ok()) return refuse(outcome.NameTaken ? "exists, and is never replaced" : outcome.Reason());
+  if (!outcome.Ok()) return refuse(outcome.NameTaken ? std::string(ResultTaken) : outcome.Reason());
   return true;
 }
 
@@ -215,7 +216,7 @@ int Resolve(const core::CommandLine& line) {
   }
   if (const int taken = platform::NameFree(line.Result); taken != 0) {
     std::fprintf(stderr, "nucleopad: %s: %s\n", result.c_str(),
-                 taken == EEXIST ? "exists, and is never replaced" : std::strerror(taken));
+                 taken == EEXIST ? std::string(ResultTaken).c_str() : std::strerror(taken));
     return ExitUsage;
   }
   std::vector<check::Difference> differences;
