@@ -15,6 +15,8 @@ std::string VolumeText;
 std::string FormText;
 bool QuitFlag = false;
 bool Unsaved = false;
+bool EditingKeys = false;
+std::vector<CellChange> CellChanges;
 
 void InitEditor() {
   SeqBuffer.fill(' ');
@@ -27,14 +29,11 @@ void InitEditor() {
   SpeakText = "0";
   EndPos = 1;
   Unsaved = false;
+  CellChanges.clear();
 }
 
 // A short tick: the editor's only signal of a refused key or an overwrite.
-void ErrorBeep() {
-  screen::StartTone(500);
-  screen::WaitMs(25);
-  screen::StopTone();
-}
+void ErrorBeep() { screen::Tick(); }
 
 void CapacityWarning() {
   if (CurPos == CapacityWarnPos) ErrorBeep();

@@ -13,6 +13,7 @@ namespace core {
 
 std::string Shown(std::string_view word) { return platform::ShownInMessage(word); }
 
+
 namespace {
 
 CommandLine Wrong(std::string error) { return {CommandLine::Action::Usage, std::nullopt, std::move(error), {}}; }
@@ -43,10 +44,10 @@ struct Given {
   bool Editing = false;  // --speak, --interrupt
 };
 
-// The value of a --read option, or of one of the settings --say and
-// --speak, into the line. The error, if any.
+// The value of a --read option, or of one of the settings --say, --speak
+// and --keys, into the line. The error, if any.
 std::optional<std::string> TakeValue(CommandLine& line, std::string_view name, std::string_view text, Given& given) {
-  if (name == "--say" || name == "--speak") {
+  if (name == "--say" || name == "--speak" || name == "--keys") {
     const SettingKey* key = FindKey(name.substr(2));
     if (!key->Take(text, line.Set))
       return std::string(name) + " must be " + std::string(key->MustBe) + ", not \"" + Shown(text) + "\"";
@@ -72,20 +73,24 @@ std::optional<std::string> TakeValue(CommandLine& line, std::string_view name, s
 }
 
 bool TakesValue(std::string_view name) {
-  return name == "--say" || name == "--speak" ||
+  return name == "--say" || name == "--speak" || name == "--keys" ||
          std::any_of(ReadOptions.begin(), ReadOptions.end(), [name](const ReadOption& o) { return o.Name == name; });
 }
 
 // The words that choose what to do instead of editing: --read, --verify
-// FIRST (its value as the next word or after "="), --compare. The error, if
-// any.
+// FIRST (its value as the next word or after "="), --compare, --resolve.
+// The error, if any.
 std::optional<std::string> ActionWord(CommandLine& line, std::span<const std::string_view> words, std::size_t& i) {
   using Action = CommandLine::Action;
   const std::string_view word = words[i];
   const std::string_view name = word.substr(0, word.find('='));
-  const Action action = name == "--read" ? Action::Read : name == "--verify" ? Action::Verify : Action::Compare;
+  const Action action = name == "--read"     ? Action::Read
+                        : name == "--verify"  ? Action::Verify
+                        : name == "--resolve" ? Action::Resolve
+                                              : Action::Compare;
   if (action != Action::Verify && name != word) return "unknown option \"" + Shown(word) + "\"";
-  if (line.Do != Action::Edit && line.Do != action) return "--read, --verify and --compare go one at a time";
+  if (line.Do != Action::Edit && line.Do != action)
+    return "--read, --verify, --compare and --resolve go one at a time";
   line.Do = action;
   if (action != Action::Verify) return std::nullopt;
   if (name.size() < word.size())
@@ -105,11 +110,21 @@ std::optional<std::string> TakeFiles(CommandLine& line, const std::vector<std::s
   if (line.Aloud && line.Do != Action::Compare) return "--aloud goes with --compare";
   if (given.Editing && line.Do != Action::Edit && line.Do != Action::Verify)
     return "--speak and --interrupt go with editing";
+  if (line.Set.Keys && line.Do != Action::Edit && line.Do != Action::Verify)
+    return "--keys goes with the editor and --verify";
   if (given.Runs && line.Do != Action::Read && !line.Aloud) return "--runs goes with --read or --compare --aloud";
+  if (line.Do == Action::Resolve) {
+    if (files.size() != 3) return "--resolve needs three files, FIRST, SECOND and RESULT";
+    if (given.Place) return "--from and --group go with --read";
+    line.First = files[0];
+    line.File = files[1];
+    line.Result = files[2];
+    return std::nullopt;
+  }
   if (line.Do == Action::Compare) {
     if (files.size() != 2) return "--compare needs two files, FIRST and SECOND";
     if (given.Place) return "--from and --group go with --read";
-    if (given.Voice && !line.Aloud) return "--speed and --volume go with --read or --compare --aloud";
+    if (given.Voice && !line.Aloud) return "--speed and --volume go with --read, --compare --aloud or --resolve";
     line.First = files[0];
     line.File = files[1];
     return std::nullopt;
@@ -139,7 +154,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words) {
       if (word == "--help" || word == "-h") return {CommandLine::Action::Help, std::nullopt, {}, {}};
       if (word == "--version") return {CommandLine::Action::Version, std::nullopt, {}, {}};
       const std::string_view name = word.substr(0, word.find('='));
-      if (name == "--read" || name == "--verify" || name == "--compare") {
+      if (name == "--read" || name == "--verify" || name == "--compare" || name == "--resolve") {
         if (std::optional<std::string> error = ActionWord(line, words, i)) return Wrong(std::move(*error));
         continue;
       }
@@ -178,6 +193,7 @@ constexpr std::string_view UsageLines =
     "       nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE\n"
     "       nucleopad --verify FIRST [--] [FILE]\n"
     "       nucleopad --compare [--aloud [--speed S] [--volume V]] [--] FIRST SECOND\n"
+    "       nucleopad --resolve [--speed S] [--volume V] [--] FIRST SECOND RESULT\n"
     "       nucleopad -h | --help | --version\n";
 
 // Every option on a line of its own in --help, in this order.
@@ -191,15 +207,17 @@ constexpr auto OptionHelps = std::to_array<OptionHelp>({
     {"--read", "read FILE aloud instead of editing it"},
     {"--from N", "with --read: start at base N (default 1)"},
     {"--group N", "with --read: N bases a group, 1 to 60 (default 10)"},
-    {"--speed S", "with --read, --aloud: speed 1 to 255, faster (default 25)"},
-    {"--volume V", "with --read, --aloud: volume 1 to 100 (default 100)"},
+    {"--speed S", "with --read, --aloud, --resolve: speed 1 to 255 (default 25)"},
+    {"--volume V", "with --read, --aloud, --resolve: volume 1 to 100 (default 100)"},
     {"--verify FIRST", "check the bases typed against FIRST as they are typed"},
     {"--compare", "list where FIRST and SECOND differ"},
     {"--aloud", "with --compare: speak the differences"},
+    {"--resolve", "settle each difference of FIRST and SECOND into RESULT"},
     {"--runs N", "with --read, --aloud: N or more of a base said as a count (4)"},
     {"--say FORM", "how the bases are said: letters, clear or nato (below)"},
     {"--speak WHAT", "typed bases (the default), all (moves, prompts too) or off"},
     {"--interrupt", "a key typed ends the sound playing and acts at once"},
+    {"--keys KEYS", "original (the default) or editing: Insert, Delete, undo ..."},
     {"--", "end of the options: FILE may start with -"},
 });
 
@@ -226,9 +244,9 @@ std::string HelpText() {
          "\n"
          "FILE is a saved sequence to go on with (SelfForm, PureForm, FASTA, GenBank,\n"
          "EMBL, FASTQ or plain text of bases); its bases are entered after the\n"
-         "start-up questions, Ctrl-F at the save prompt brings its name back, and a\n"
-         "save writes it back in its form. A FILE that does not exist starts an empty\n"
-         "sequence.\n"
+         "start-up questions, Ctrl-F at the first prompt after them brings its name\n"
+         "back, and a save writes it back in its form. A FILE that does not exist\n"
+         "starts an empty sequence.\n"
          "\n"
          "Keys:\n"
          "  any printable key         the base at the current position\n"
@@ -239,7 +257,14 @@ std::string HelpText() {
          "  Alt-R or Ctrl-O           FullRead: list the sequence, replace a base\n"
          "  Esc or Alt-X              save and quit (an empty name quits without a file)\n"
          "At a prompt: Backspace erases, Esc erases the line, Ctrl-D and Ctrl-F bring\n"
-         "back one or all characters of the line entered before.\n"
+         "back one or all characters of the line entered before (at any prompt).\n"
+         "\n"
+         "--keys editing adds: Insert or Ctrl-N inserting on and off, Delete or\n"
+         "Ctrl-Y and Backspace taking out the base at or before the cursor, Home, End,\n"
+         "Page Up and Page Down, Ctrl-G going to a position, Alt-U undoing and Alt-E\n"
+         "redoing a change; the save prompt starts with the file's own name (Enter\n"
+         "saves back, Esc clears it). --keys original (the default) keeps every key\n"
+         "as the original program had it: those keys only tick.\n"
          "\n"
          "--read speaks a saved sequence back, to check it against its source: in\n"
          "groups, each group's first position before its bases. Space pauses and\n"
@@ -247,29 +272,34 @@ std::string HelpText() {
          "group before), Right skips to the next group, q or Esc stops.\n"
          "\n"
          "Checking a sequence by typing it twice: --verify FIRST edits as usual, and\n"
-         "after each base typed where FIRST holds another (or none) speaks the\n"
-         "position and sounds a falling two-note tone; at the end one line on\n"
-         "standard error names the positions that differ. --compare FIRST SECOND\n"
-         "aligns the two as wholes and prints each difference as \"POS1 POS2 BASES1\n"
-         "BASES2\" (\"-\": none), then \"differences: N\" or \"the same\"; --aloud\n"
-         "speaks each: the position in FIRST, FIRST's bases, SECOND's (keys as for\n"
-         "--read; Left and Right go to the previous and next difference).\n"
+         "after each base that shows a slip against FIRST (a base changed, missing\n"
+         "or extra, two swapped) speaks its position and sounds a falling two-note\n"
+         "tone; at the end one line on standard error names each difference and\n"
+         "the places made to agree. --compare FIRST SECOND aligns the two as wholes\n"
+         "and prints each difference as \"POS1 POS2 BASES1 BASES2\" (\"-\": none,\n"
+         "\"_\": a blank, \"\\-\": a cell -), then \"differences: N (B bases)\" or \"the\n"
+         "same\"; --aloud speaks each: the position in FIRST, FIRST's bases, SECOND's\n"
+         "(keys as for --read; Left and Right go to the previous and next\n"
+         "difference). --resolve FIRST SECOND RESULT shows and speaks each\n"
+         "difference, asks what the source holds there (bases, or Enter for none;\n"
+         "Left: the one before; q or Esc: stop, writing nothing) and writes RESULT,\n"
+         "which must not exist, in FIRST's form.\n"
          "\n"
          "How the bases are said: letters (the default: \"ay\", \"see\", \"gee\", \"tee\"),\n"
          "clear (\"ah\", \"see\", \"go\", \"too\", the easiest to tell apart) or nato\n"
-         "(\"alfa\", \"charlie\", \"golf\", \"tango\"), as --say FORM gives it, else the\n"
-         "line say = FORM of the configuration file\n"
+         "(\"alfa\", \"charlie\", \"golf\", \"tango\"), as --say FORM gives it, else\n"
+         "PLAYMODL_SAY, else the line say = FORM of the configuration file\n"
          "$XDG_CONFIG_HOME/nucleopad/nucleopad.conf (else\n"
-         "~/.config/nucleopad/nucleopad.conf), else PLAYMODL_SAY. The file may also\n"
-         "hold speak, window, speed and volume (the answers the options offer),\n"
-         "ask = no (start without asking them) and interrupt = on.\n"
+         "~/.config/nucleopad/nucleopad.conf), which may also hold keys = KEYS,\n"
+         "speak, window, speed and volume (the answers the options offer), ask = no\n"
+         "(start without asking them) and interrupt = on.\n"
          "\n"
          "Exit status: 0 after Esc or Alt-X, or a reading heard to the end or stopped;\n"
          "1 after an emergency save, without a usable terminal, or when --read cannot\n"
          "run the speech program or it fails; 2 for a wrong command line, a FILE that\n"
          "cannot be opened or a configuration file that cannot be read or holds a\n"
          "wrong line; 203 when the memory runs out. --compare: 0 the same, 1 they\n"
-         "differ, 2 trouble.\n"
+         "differ, 2 trouble. --resolve: 0 RESULT written, 1 stopped, 2 trouble.\n"
          "See nucleopad(1).\n";
 }
 

@@ -1,9 +1,10 @@
 // The editor's command line: nucleopad [-h|--help] [--version] [--] [FILE],
 // nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE,
-// nucleopad --verify FIRST [--] [FILE], and
-// nucleopad --compare [--aloud [--speed S] [--volume V]] [--] FIRST SECOND;
-// --say FORM goes with any of them, --speak WHAT and --interrupt with
-// editing, --runs N with reading aloud.
+// nucleopad --verify FIRST [--] [FILE],
+// nucleopad --compare [--aloud [--speed S] [--volume V]] [--] FIRST SECOND, and
+// nucleopad --resolve [--speed S] [--volume V] [--] FIRST SECOND RESULT;
+// --say FORM goes with any of them, --speak WHAT, --interrupt and --keys
+// KEYS with the editor (--verify included), --runs N with reading aloud.
 // Read before the terminal is touched, so that what it prints goes to a
 // terminal still as it was.
 #pragma once
@@ -18,15 +19,17 @@
 
 namespace core {
 
+
 struct CommandLine {
-  enum class Action { Edit, Read, Verify, Compare, Help, Version, Usage };
+  enum class Action { Edit, Read, Verify, Compare, Resolve, Help, Version, Usage };
   Action Do = Action::Edit;
   std::optional<std::string> File;  // Edit: the sequence to open, if one is named; Read: the sequence
   std::string Error;                // Usage: what is wrong, one line
   readback::ReadOptions Read;       // Read: from where, in groups of how many, how fast and loud
-  std::string First;                // Verify, Compare: the first typing (File: the second)
-  bool Aloud = false;               // Compare: the differences heard, in Read's voice
-  Settings Set;                     // --say, --speak and --interrupt, where given
+  std::string First;                // Verify, Compare, Resolve: the first typing (File: the second)
+  std::string Result;               // Resolve: the file to write
+  bool Aloud = false;               // Compare: the differences heard, in Read's voice (Resolve: always)
+  Settings Set;                     // --say, --speak, --interrupt and --keys, where given
 };
 
 // The words after the program's name, read from the left: -h or --help and
@@ -34,8 +37,8 @@ struct CommandLine {
 // a word starting with "-" (but "-" itself) is an option; one file at most.
 // The options of --read take their value as the next word or after "=";
 // --speed and --volume are read as the options dialog reads them, within its
-// ranges, and reach the speech program as given. --say and --speak take
-// their value so too, read as the configuration file reads it.
+// ranges, and reach the speech program as given. --say, --speak and --keys
+// take their value so too, read as the configuration file reads it.
 CommandLine ParseCommandLine(std::span<const std::string_view> words);
 
 // A word as it may stand in a one-line message: control characters (C1 ones

@@ -43,6 +43,8 @@ constexpr std::array<std::pair<std::string_view, Speaking>, 3> SpeakingNames = {
     {{"typed", Speaking::Typed}, {"all", Speaking::All}, {"off", Speaking::Off}}};
 constexpr std::array<std::pair<std::string_view, bool>, 2> YesNo = {{{"yes", true}, {"no", false}}};
 constexpr std::array<std::pair<std::string_view, bool>, 2> OnOff = {{{"on", true}, {"off", false}}};
+constexpr std::array<std::pair<std::string_view, KeySet>, 2> KeySetNames = {
+    {{"original", KeySet::Original}, {"editing", KeySet::Editing}}};
 
 // An option text the options dialog would take: as many characters as it
 // keeps, read as it reads numbers but never cut to 16 bits, within low to
@@ -65,6 +67,7 @@ constexpr auto Keys = std::to_array<SettingKey>({
     {"ask", "yes or no", [](std::string_view v, Settings& s) { return (s.Ask = Named(v, YesNo)).has_value(); }},
     {"interrupt", "on or off",
      [](std::string_view v, Settings& s) { return (s.Interrupt = Named(v, OnOff)).has_value(); }},
+    {"keys", "original or editing", [](std::string_view v, Settings& s) { return (s.Keys = Named(v, KeySetNames)).has_value(); }},
 });
 
 class Reader {
@@ -162,6 +165,7 @@ Settings Merged(const Settings& over, const Settings& under) {
   take(merged.Volume, over.Volume);
   take(merged.Ask, over.Ask);
   take(merged.Interrupt, over.Interrupt);
+  take(merged.Keys, over.Keys);
   return merged;
 }
 
@@ -191,6 +195,7 @@ void UseSettings(const Settings& settings) {
   defaults.Speed = settings.Speed.value_or(original.Speed);
   defaults.Volume = settings.Volume.value_or(original.Volume);
   dialogs::AskAtStart = settings.Ask.value_or(true);
+  EditingKeys = settings.Keys == KeySet::Editing;
 }
 
 std::string ConfigPath() {

@@ -5,7 +5,7 @@
 // the editor does not know is left aside with a warning, so that a file
 // written for a later version still serves; a value a key cannot take makes
 // the file wrong. Read before the terminal is touched, as the command line
-// is, which reads its --say and --speak values with the same keys.
+// is, which reads its --say, --speak and --keys values with the same keys.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,9 @@ namespace core {
 // offered is Q).
 enum class Speaking : std::uint8_t { Typed, All, Off };
 
+// Which keys the editor takes: the original's, or those and the editing keys.
+enum class KeySet { Original, Editing };
+
 struct Settings {
   std::optional<platform::speech::SpokenForm> Say;
   std::optional<Speaking> Speak;
@@ -31,6 +34,7 @@ struct Settings {
   std::optional<std::string> Window, Speed, Volume;
   std::optional<bool> Ask;        // the options asked at start-up
   std::optional<bool> Interrupt;  // a key typed ends the sound playing
+  std::optional<KeySet> Keys;
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 

@@ -3,6 +3,7 @@
 // cursor and attribute are back on the Sequence window at every key.
 #include "program/mainprog.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <string>
@@ -13,6 +14,8 @@
 #include "commands/core/cursor.h"
 #include "commands/dialogs/form.h"
 #include "commands/dialogs/options.h"
+#include "commands/editing/editkeys.h"
+#include "commands/editing/seqview.h"
 #include "commands/files/formats.h"
 #include "commands/files/save.h"
 #include "commands/files/unsaved.h"
@@ -70,28 +73,60 @@ constexpr std::array<ExtendedKey, 13> ExtendedCommands = {{
     {pc::scan::AltP, CmdPosition},
 }};
 
-// The commands that move the position: with everything spoken, each is
-// followed by the cell it moved to.
+// The extended keys that the editing keys add.
+constexpr std::array<ExtendedKey, 6> EditingCommands = {{
+    {pc::scan::Home, CmdHome},
+    {pc::scan::End, CmdEnd},
+    {pc::scan::PageUp, CmdPageUp},
+    {pc::scan::PageDown, CmdPageDown},
+    {pc::scan::AltU, CmdUndo},
+    {pc::scan::AltE, CmdRedo},
+}};
+
+// The commands that move the position (those of the editing keys only with
+// them): with everything spoken, each is followed by the cell it moved to.
 constexpr std::array<std::uint8_t, 4> MoveCommands = {CmdUp, CmdDown, CmdLeft, CmdRight};
+constexpr std::array<std::uint8_t, 5> EditingMoves = {CmdHome, CmdEnd, CmdPageUp, CmdPageDown, CmdGoTo};
 
 bool IsMove(std::uint8_t code) {
-  for (std::uint8_t move : MoveCommands)
-    if (move == code) return true;
-  return false;
+  const auto in = [code](const auto& codes) { return std::find(codes.begin(), codes.end(), code) != codes.end(); };
+  return in(MoveCommands) || (EditingKeys && in(EditingMoves));
 }
 
 std::uint8_t ExtendedCommand(std::uint8_t scanCode) {
   for (const ExtendedKey& key : ExtendedCommands)
     if (key.Scan == scanCode) return key.Command;
+  if (EditingKeys)
+    for (const ExtendedKey& key : EditingCommands)
+      if (key.Scan == scanCode) return key.Command;
   return 0;
 }
 
-void Dispatch(std::uint8_t code) {
+// The commands of the editing keys; false for any other code.
+bool EditingCommand(std::uint8_t code) {
+  switch (code) {
+    case CmdInsert: editing::ToggleInsert(); break;
+    case CmdDelete: editing::DeleteBase(); break;
+    case CmdAltBackspace: editing::BackspaceBase(); break;
+    case CmdHome: editing::MoveHome(); break;
+    case CmdEnd: editing::MoveEnd(); break;
+    case CmdPageUp: editing::PageUp(); break;
+    case CmdPageDown: editing::PageDown(); break;
+    case CmdGoTo: editing::GoToDialog(); break;
+    case CmdUndo: editing::UndoChange(); break;
+    case CmdRedo: editing::RedoChange(); break;
+    default: return false;
+  }
+  return true;
+}
+
+void RunCommand(std::uint8_t code) {
   if (code >= 32) {
-    const std::int16_t pos = CurPos;
     EnterBase(code);
-    // Entered (the position moved on): a second typing is checked here.
-    if (CurPos != pos) check::CheckTyped(pos, code);
+    return;
+  }
+  if (EditingKeys && EditingCommand(code)) {
+    if (IsMove(code)) panel::HearCurrentCell(false);
     return;
   }
   switch (code) {
@@ -115,11 +150,18 @@ void Dispatch(std::uint8_t code) {
   if (IsMove(code)) panel::HearCurrentCell(false);
 }
 
+// Once a command is done, what it changed is checked against a first typing.
+void Dispatch(std::uint8_t code) {
+  RunCommand(code);
+  check::CheckChanges();
+}
+
 void RunEditor(const files::OpenedFile* file) {
   screen::SetupConsole();
   InitScreen();
   InitEditor();
   files::ResetKept();
+  files::OwnName.clear();
   QuitFlag = false;
   CurPos = 1;
   startup::DrawLogo();
@@ -135,8 +177,10 @@ void RunEditor(const files::OpenedFile* file) {
   startup::ShowWelcome();
   panel::OpenBaseWindow();
   OpenSequenceWindow();
+  editing::StartEditing();
   if (file) files::OpenInEditor(*file);
   else files::SaveInForm({});
+  if (EditingKeys) editing::ShowSequence(CurPos);
   CommandLoop();
   screen::SetView(1, 1, 80, 25);
   screen::RestoreStartAttr();
@@ -147,7 +191,6 @@ void RunEditor(const files::OpenedFile* file) {
 }  // namespace
 
 void InitScreen() {
-  screen::BreakCheck = false;
   screen::EnsureTextMode();
   screen::CurAttr = BarAttr;
   screen::SetView(1, 2, 80, 24);

@@ -10,6 +10,8 @@
 // holds afterwards.
 #include "commands/browse/fullread.h"
 
+#include "commands/check/verify.h"
+#include "commands/editing/editkeys.h"
 #include "commands/panel/basepanel.h"
 #include "commands/panel/hearing.h"
 #include "editor/convert.h"
@@ -78,7 +80,7 @@ std::string Taken(const std::string& answer) {
 }
 
 void ReplaceBase(std::int16_t n) {
-  std::uint8_t& cell = core::SeqBuffer[static_cast<std::size_t>(n - 1)];
+  const std::uint8_t cell = core::SeqBuffer[static_cast<std::size_t>(n - 1)];
   panel::OpenBaseWindow();
   screen::WriteText("Base Number : ");
   screen::WriteNumber(n);
@@ -93,12 +95,13 @@ void ReplaceBase(std::int16_t n) {
   panel::SayCell(n);
   panel::SayWords("new content");
   std::uint8_t c = screen::ReadChar();
-  if (c != EmptyLine) {
-    cell = c;
-    core::Unsaved = true;
-  }
-  panel::SayCell(n);
+  panel::SayBase(c != EmptyLine ? c : cell);
   screen::CloseWindow();
+  if (c != EmptyLine) {
+    editing::ReplaceCell(n, c);
+    core::Unsaved = true;
+    check::CheckChanges();  // at once, as after a typed base
+  }
 }
 
 // One pass of the page loop; false when the user has asked to leave.

@@ -4,6 +4,7 @@
 #include "commands/core/baseentry.h"
 
 #include "commands/core/cursor.h"
+#include "commands/editing/editkeys.h"
 #include "commands/panel/basepanel.h"
 #include "commands/panel/speech.h"
 #include "editor/editor.h"
@@ -19,8 +20,13 @@ void EnterBase(std::uint8_t c) {
     ErrorBeep();
     return;
   }
+  if (EditingKeys) {
+    editing::TypeBase(c);
+    return;
+  }
   CapacityWarning();
   SeqBuffer[CurPos - 1] = c;
+  CellChanges.push_back({CurPos, 1, 1});
   Unsaved = true;
   RedrawGutter();
   screen::WriteChar(c);

@@ -30,6 +30,8 @@ struct ReadForm {
   std::string LineEnd = "\n";
   // FASTA: the cells of a line; OneLine keeps them on one line, and
   // WindowWidth (lines that were not all alike) writes LineWidth a line.
+  // SelfForm, PureForm: the cells of the first line, which only --resolve
+  // writes them at (the editor saves them at the window's width).
   std::int32_t Width = WindowWidth;
   // FASTQ: the bases its qualities belong to.
   std::string Bases;
@@ -52,9 +54,13 @@ struct Written {
 Written WriteInForm(const ReadForm& form, const SeqCells& cells, std::int32_t endPos, std::int16_t lineWidth,
                     std::string_view fileName);
 
-// Saves from now on write this form, and FormText is the form dialog's
-// number for it (SelfForm 1, PureForm 2; "1" for the others, which the
-// dialog does not offer).
+// Which form a save writes is FormText's (the form dialog's number: "1"
+// SelfForm, anything else PureForm), unless a file of another tool was
+// opened since the dialog last chose: then that file's form.
+
+// Saves from now on write this form: FormText becomes its number (SelfForm
+// 1, PureForm 2; "1" for the others, which the dialog does not offer), and
+// another tool's form is kept until the form dialog chooses.
 void SaveInForm(const ReadForm& form);
 
 // The form dialog has chosen: saves write FormText's form.

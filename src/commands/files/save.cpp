@@ -20,6 +20,7 @@
 namespace files {
 
 std::string FileName;
+std::string OwnName;
 
 namespace {
 
@@ -79,7 +80,7 @@ void SaveSequence(std::int16_t quit) {
   screen::WriteText("Input FileName ====>   ");
   screen::NewLine();
   panel::SayWords("input file name");
-  FileName = screen::ReadLine(FileNameCapacity);
+  FileName = screen::ReadLine(FileNameCapacity, core::EditingKeys ? OwnName : std::string());
   panel::SayWords(FileName.empty() ? "no name" : FileName);
   // An empty name at save-and-quit keeps the bases not saved; only a failure
   // to keep them anywhere is shown, as a failed save is.
@@ -96,6 +97,7 @@ void SaveSequence(std::int16_t quit) {
     screen::NewLine();
     if (outcome.Reason.empty()) {
       core::Unsaved = false;
+      if (!FileName.empty()) OwnName = FileName;
       WriteLine("Save Done ...");
     } else {
       WriteLine("Save Failed ...");

@@ -21,17 +21,14 @@ void SayWords(std::string_view words) {
   RunSpeech(SpeechArgumentsFor(words.substr(0, MostWords)));
 }
 
+void SayBase(std::uint8_t cell) { SayWords(cell == ' ' ? std::string("blank") : std::string(1, static_cast<char>(cell))); }
+
 void SayCell(std::int32_t pos) {
   if (!core::InBuffer(pos)) {
     SayWords("no cell");
     return;
   }
-  const std::uint8_t cell = core::SeqBuffer[static_cast<std::size_t>(pos - 1)];
-  if (cell == ' ') {
-    SayWords("blank");
-    return;
-  }
-  SayWords(std::string(1, static_cast<char>(cell)));
+  SayBase(core::SeqBuffer[static_cast<std::size_t>(pos - 1)]);
 }
 
 void VoiceNotices() {

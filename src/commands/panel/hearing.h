@@ -18,8 +18,9 @@ inline constexpr std::size_t MostWords = 80;
 bool HearingAll();
 // Words, cut to MostWords.
 void SayWords(std::string_view words);
-// The cell at a position, as a typed base is said; a blank as "blank", a
-// position without a cell as "no cell".
+// A cell's content, as a typed base is said; a blank as "blank".
+void SayBase(std::uint8_t cell);
+// The cell at a position so; a position without a cell as "no cell".
 void SayCell(std::int32_t pos);
 // The cell at the current position shown in a Base window (its position
 // and large letter, as for a typed base) while it is said, after the

@@ -72,12 +72,12 @@ TEST(HearRuns, EachSidesRunsAsTheBaseAndItsCount) {
   const std::vector<check::Difference> differences = {{3, 3, "AAAAA", "AAA"}, {9, 7, "TTTT", ""}};
   readback::ReadOptions voice;
   EXPECT_EQ(check::HearDifferences(differences, voice, console).ExitCode, 0);
-  EXPECT_EQ(console.Spoken(), (Words{"3", "A", "5 times", "A", "A", "A", "9", "T", "4 times", "-"}));
+  EXPECT_EQ(console.Spoken(), (Words{"3", "A", "5 times", "A", "A", "A", "9", "T", "4 times", "00"}));
   EXPECT_NE(console.Output.find("3 3 [AAAAA] AAA"), std::string::npos) << console.Output;
   voice.Runs = 0;
   ScriptLineConsole never;
   check::HearDifferences(differences, voice, never);
-  EXPECT_EQ(never.Spoken(), (Words{"3", "A", "A", "A", "A", "A", "A", "A", "A", "9", "T", "T", "T", "T", "-"}));
+  EXPECT_EQ(never.Spoken(), (Words{"3", "A", "A", "A", "A", "A", "A", "A", "A", "9", "T", "T", "T", "T", "00"}));
 }
 
 }  // namespace

@@ -144,6 +144,19 @@ TEST(SpeakAll, AFullReadPageIsHeardUntilTheNextKey) {
             (Words{"1", "A", "2", "C", "3", "select: number, p, enter or q", "end"}));
 }
 
+// With the editing keys, their moves say the cell they reach too, and Go
+// to is a prompt like the others.
+TEST(SpeakAll, TheEditingKeysMovesAndGoTo) {
+  const Hearing all(true);
+  const harness::EditingKeys editing;
+  harness::Run run;
+  harness::RunEditor(run, Script({harness::DefaultStart(), TypeText("ACGT"),
+                                  {script::Ext(pc::scan::Home), script::Ext(pc::scan::End), Ch(7)}, Line("3")}));
+  const Words spoken = Spoken(run.Backend);
+  ASSERT_GE(spoken.size(), 12u);
+  EXPECT_EQ(Words(spoken.begin() + 12, spoken.end()), (Words{"A", "blank", "go to base", "3", "G"}));
+}
+
 // A key typed while a sound plays ends it, and every key still acts, in
 // order: eight bases typed in under half a second are all stored, each
 // sound but the last ended as the next key came.
