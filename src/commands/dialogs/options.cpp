@@ -71,15 +71,16 @@ void OptionDialog() {
 }
 
 void StartOptions() {
+  // Speech and the voice the questions are said in, before any is answered.
+  core::SpeakText = Defaults.Speak;
+  core::SpeedText = Defaults.Speed;
+  core::VolumeText = Defaults.Volume;
   if (AskAtStart) {
     OptionDialog();
     return;
   }
-  core::SpeakText = Defaults.Speak;
   core::WidthText = Defaults.Width;
   core::LineWidth = core::TextToInt(Defaults.Width).Value;
-  core::SpeedText = Defaults.Speed;
-  core::VolumeText = Defaults.Volume;
   panel::VoiceNotices();
 }
 

@@ -21,7 +21,9 @@ void SayWords(std::string_view words) {
   RunSpeech(SpeechArgumentsFor(words.substr(0, MostWords)));
 }
 
-void SayBase(std::uint8_t cell) { SayWords(cell == ' ' ? std::string("blank") : std::string(1, static_cast<char>(cell))); }
+void SayBase(std::uint8_t cell) {
+  SayWords(cell == ' ' ? std::string("blank") : std::string(1, static_cast<char>(cell)));
+}
 
 void SayCell(std::int32_t pos) {
   if (!core::InBuffer(pos)) {
