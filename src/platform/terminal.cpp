@@ -374,9 +374,10 @@ void TerminalBackend::Impl::Draw(bool full) {
 // Once, as the notice comes up: a key typed then ends it, to act (an Esc)
 // or to wait, and so does the notice going.
 void TerminalBackend::Impl::SayNotice() {
-  if (NoticeSpeech.empty() || NoticeToSay.empty()) return;
+  std::string words = std::exchange(NoticeToSay, {});
+  if (NoticeSpeech.empty() || words.empty()) return;
   std::vector<std::string> argv = NoticeSpeech;
-  argv.push_back(std::exchange(NoticeToSay, {}));
+  argv.push_back(std::move(words));
   RunToEnd(
       argv, [this] { Service(); }, [this](int fd, Millis timeout) { Wait(fd, timeout); }, false,
       [this] { return TypedSinceNotice() || !TooSmall(); });

@@ -15,22 +15,23 @@ saying_stand_in speaks "$log" 0.5
 editor=$(tt_editor_in "$scratch/speaks")
 printf '>seq.txt\r\n    1 ACGTACGTAC\r\n   11 GGGGGCCCCC\r\n   21 TTTTT \r\n' >seq.txt
 
-# To the end, in groups of 4, quicker and quieter: every position, then its bases.
+# To the end, in groups of 4, quicker and quieter: every position, then its
+# bases, four of one base in a group as the base and its count.
 : >"$log"
 tt_start env PATH="$TT_SYSTEM_PATH" "$editor" --read --group 4 --speed 200 --volume 9 seq.txt
 code=$(tt_exit_code 40)
 tt_check "read to the end: exit 0" [ "$code" = 0 ]
 tt_check "the switches as the editor gives them" eval '[ "$(head -1 "$log")" = "/V9 /R200 /S 1" ]'
 tt_check "each group's position, then its bases" eval \
-  '[ "$(said)" = "1 A C G T 5 A C G T 9 A C G G 13 G G G C 17 C C C C 21 T T T T 25 T " ]'
+  '[ "$(said)" = "1 A C G T 5 A C G T 9 A C G G 13 G G G C 17 C 4 times 21 T 4 times 25 T " ]'
 tt_check "each group as a SelfForm line" eval 'tt_screen | grep -qx "   13 GGGC"'
 tt_check "the last position heard" tt_has "Last position heard: 25"
 tt_check "the terminal given back cooked" tt_exited_cooked
 
 # Keys act once the base being spoken has been said: Right to the next group,
-# Space pauses and resumes, q stops.
+# Space pauses and resumes, q stops (every base heard alone).
 : >"$log"
-tt_start env PATH="$TT_SYSTEM_PATH" "$editor" --read seq.txt
+tt_start env PATH="$TT_SYSTEM_PATH" "$editor" --read --runs 0 seq.txt
 tt_check "started" wait_runs 3            # "1", A, and C being said
 tt_keys Right
 tt_check "went on" wait_runs 5
