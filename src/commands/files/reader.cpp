@@ -329,6 +329,7 @@ class AnnotatedReader : Failing {
   enum class Part { Head, Bases, Tail };
 
   std::string_view StartWord() const { return kind_ == Form::GenBank ? "ORIGIN" : "SQ"; }
+  // Every byte kept counts, the line ends of the lines kept too.
   void Keep(const Where& at) {
     if (before_.size() + start_.size() + after_.size() + line_.size() > KeptLimit) Fail(TooMuchKept(at));
   }
@@ -397,6 +398,7 @@ void AnnotatedReader::LineEnd(End end, const Where& at) {
       break;
   }
   line_.clear();
+  Keep(at);
 }
 
 Loaded AnnotatedReader::Finish(const Where& at) {
