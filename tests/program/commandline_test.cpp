@@ -609,7 +609,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "LOCUS  X 1 bp\nORIGIN\n        1 a\n//\n", "\n", 0, 0ms,
                     "nucleopad: in: line 1048558: " + TooMuchKept + "\n"},
         HostileFile{"GenBankAndEmptyLinesInARegularFile", {"--compare", "in", "d.txt"}, GenBankStart, "\n",
-                    4u << 20, 0ms, "nucleopad: in: line 1048552: " + TooMuchKept + "\n"}),
+                    4u << 20, 0ms, "nucleopad: in: line 1048552: " + TooMuchKept + "\n"},
+        HostileFile{"FastaThenEmptyLinesWithoutEnd", {"--compare", "in", "d.txt"}, ">x\n", "\n", 0, 0ms,
+                    "nucleopad: in: no end after 16 MiB\n"},
+        HostileFile{"PlainTextThenBlanksWithoutEnd", {"in"}, "ACGT", "\r\n", 0, 0ms,
+                    "nucleopad: in: no end after 16 MiB\n"},
+        HostileFile{"ABaseEvery2500Ms", {"--compare", "in", "d.txt"}, ">x\n", "A", 0, 2500ms,
+                    "nucleopad: in: no end after 6 seconds\n"},
+        HostileFile{"AConfigurationOfEmptyLinesWithoutEnd", {"--compare", "a.fa", "d.txt"}, "", "\n", 0, 0ms,
+                    "nucleopad: {config}/" + Config + ": no end after 16 MiB\n"}),
     [](const ::testing::TestParamInfo<HostileFile>& param) { return std::string(param.param.Name); });
 
 // Reading takes bounded memory, but the machine may have less still: out of

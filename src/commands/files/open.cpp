@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <new>
 #include <optional>
-#include <system_error>
 
 #include "commands/core/cursor.h"
 #include "commands/files/forms.h"
@@ -30,8 +29,7 @@ Loaded LoadSequence(const std::string& name) {
     SequenceReader reader;
     int error = platform::ReadFileInPieces(name, [&reader](std::string_view piece) { return reader.Feed(piece); });
     if (error == ENOENT) loaded.New = true;
-    else if (error == ETIME) loaded.Error = "no data for " + std::to_string(platform::NoDataSeconds) + " seconds";
-    else if (error != 0) loaded.Error = std::generic_category().message(error);
+    else if (error != 0) loaded.Error = platform::ReadFailure(error);
     else loaded = reader.Finish();
   } catch (const std::bad_alloc&) {
     loaded = Loaded{};
