@@ -1,6 +1,7 @@
 #include "platform/localetext.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
@@ -36,6 +37,13 @@ std::array<std::string, 256> CellTexts() {
   std::array<std::string, 256> texts;
   for (std::size_t code = 0; code < texts.size(); ++code) texts[code] = InLocaleEncoding(glyphs[code]);
   return texts;
+}
+
+std::string CellsAsText(std::string_view cells) {
+  const std::array<std::string, 256> texts = CellTexts();
+  std::string out;
+  for (char c : cells) out += texts[static_cast<std::uint8_t>(c)];
+  return out;
 }
 
 std::string ShownInMessage(std::string_view word) {

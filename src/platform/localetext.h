@@ -20,6 +20,8 @@ bool LocaleCanShow(char32_t character);
 // stand-in the screen would show (platform/cellstyle.h). No text holds a
 // control character.
 std::array<std::string, 256> CellTexts();
+// Cells as that text, one after another.
+std::string CellsAsText(std::string_view cells);
 
 // A name as it may stand in a one-line message on a terminal: every byte of
 // a control character (C0, DEL, or C1, such as the introducer U+009B) and

@@ -29,6 +29,7 @@
 #include "commands/readback/readback.h"
 #include "pc/backend.h"
 #include "platform/lineterminal.h"
+#include "platform/localetext.h"
 #include "platform/process.h"
 #include "platform/signals.h"
 #include "platform/speechforms.h"
@@ -160,8 +161,9 @@ int Compare(const core::CommandLine& line) {
         [&](pc::LineConsole& console) { return check::HearDifferences(differences, line.Read, console); }, 0);
     return heard == 0 ? code : ExitUsage;
   }
+  // The cells as the editor shows them, never as the bytes they are.
   std::string listing;
-  for (const check::Difference& d : differences) listing += check::DifferenceLine(d) + '\n';
+  for (const check::Difference& d : differences) listing += platform::CellsAsText(check::DifferenceLine(d)) + '\n';
   listing += check::SummaryLine(differences.size()) + '\n';
   if (Print(listing) != 0) return ExitUsage;
   return code;

@@ -651,3 +651,43 @@ TEST(HostileFiles, OutOfMemoryWhileReadingIsARefusal) {
   EXPECT_EQ(RunOnTerminal(Limited(400000, {"--compare", "big.gb", "d.txt"}), folder.Path(), false, {},
                           LimitedProgram()).ExitCode, 0);
 }
+
+struct ShownText {
+  const char* Name;
+  const char* Locale;
+  std::string Listing;  // the difference --compare lists
+};
+void PrintTo(const ShownText& c, std::ostream* os) { *os << c.Name; }
+
+class FileBytesShown : public ::testing::TestWithParam<ShownText> {};
+
+// Bytes of a file reach the terminal only as the editor shows them: the
+// listing's cells in code page 437, in the locale's encoding or their
+// stand-ins, and bytes a refusal quotes escaped as names are; never a
+// control character, C1 included.
+TEST_P(FileBytesShown, InTheLocaleWithoutAControl) {
+  const ShownText& c = GetParam();
+  Folder folder;
+  std::ofstream(folder.Path() / "d.txt") << "ACGT";
+  std::ofstream(folder.Path() / "osc.txt", std::ios::binary) << "ACGT\x82\x9b\x7f\xc2\x9d" "0;X\xc2\x9c\n";
+  std::ofstream(folder.Path() / "lab.txt", std::ios::binary) << ">x\r\n    1 ACGT\r\n\xc2\x9d" "0;X\xc2\x9c" "ACGT\r\n";
+  const Ran listed = RunOnTerminal({"--compare", "osc.txt", "d.txt"}, folder.Path(), false, c.Locale);
+  EXPECT_EQ(listed.ExitCode, 1);
+  EXPECT_EQ(listed.Stdout, c.Listing + "\ndifferences: 1\n");
+  EXPECT_TRUE(PlainUtf8(listed.Stdout));
+  const std::string refusal =
+      "nucleopad: lab.txt: line 3: the line label \"\\xC2\\x9D0;X\\xC2\" does not count up (it should be \"    5 \")\n";
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"lab.txt"}, {"--read", "lab.txt"}, {"--verify", "lab.txt"}, {"--compare", "lab.txt", "d.txt"}}) {
+    const Ran ran = RunOnTerminal(args, folder.Path(), false, c.Locale);
+    EXPECT_EQ(ran.ExitCode, 2) << args[0];
+    EXPECT_EQ(ran.Stderr, refusal) << args[0];
+    EXPECT_TRUE(PlainUtf8(ran.Stderr)) << args[0];
+    EXPECT_EQ(ran.Terminal, "") << args[0];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FileBytesShown,
+                         ::testing::Values(ShownText{"Utf8", "C.UTF-8", "5 5 é¢⌂┬¥0;X┬£ -"},
+                                           ShownText{"Ascii", "C", "5 5 ec^+Y0;X+L -"}),
+                         [](const auto& param) { return std::string(param.param.Name); });

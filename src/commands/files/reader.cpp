@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "editor/editor.h"
+#include "platform/localetext.h"
 
 namespace files {
 
@@ -45,7 +46,8 @@ struct Where {
   std::int64_t Column = 0;
 };
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Bytes of the file a message quotes, escaped as names in messages are.
+std::string Quoted(std::string_view text) { return "\"" + platform::ShownInMessage(text) + "\""; }
 
 std::string LineText(std::int64_t line) { return "line " + std::to_string(line); }
 
