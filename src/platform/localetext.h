@@ -29,4 +29,9 @@ std::string CellsAsText(std::string_view cells);
 // it is.
 std::string ShownInMessage(std::string_view word);
 
+// A word (a path, say) as one word a shell takes back as it is, and as it
+// may stand in a message: as it is when it needs no quoting, else quoted
+// ('...'), with what ShownInMessage escapes written as $'\xNN'.
+std::string ShellWordInMessage(std::string_view word);
+
 }  // namespace platform

@@ -29,6 +29,8 @@ Label LabelFor(std::int32_t k);
 // SelfForm piece by piece, for a writer that may not allocate (the save
 // made when the editor crashes): put(std::string_view) receives its bytes in
 // order, and nothing on the way uses the heap. SelfForm is these pieces joined.
+// The header holds the file name with every control character (a tab, a
+// line break, which no line of the file may hold) as "?".
 template <class Put>
 void PutSelfForm(const SeqCells& cells, std::int32_t endPos, std::int16_t lineWidth, std::string_view fileName,
                  Put&& put);
@@ -64,7 +66,12 @@ template <class Put>
 void PutSelfForm(const SeqCells& cells, std::int32_t endPos, std::int16_t lineWidth, std::string_view fileName,
                  Put&& put) {
   put(std::string_view(">"));
-  put(fileName);
+  for (std::size_t end; !fileName.empty(); fileName.remove_prefix(end == fileName.size() ? end : end + 1)) {
+    end = 0;
+    while (end < fileName.size() && static_cast<std::uint8_t>(fileName[end]) >= ' ') ++end;
+    put(fileName.substr(0, end));
+    if (end < fileName.size()) put(std::string_view("?"));
+  }
   put(forms_detail::LineEnd);
   const Label first = LabelFor(1);
   put(std::string_view(first.data(), first.size()));
