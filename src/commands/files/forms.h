@@ -66,11 +66,12 @@ template <class Put>
 void PutSelfForm(const SeqCells& cells, std::int32_t endPos, std::int16_t lineWidth, std::string_view fileName,
                  Put&& put) {
   put(std::string_view(">"));
-  for (std::size_t end; !fileName.empty(); fileName.remove_prefix(end == fileName.size() ? end : end + 1)) {
-    end = 0;
-    while (end < fileName.size() && static_cast<std::uint8_t>(fileName[end]) >= ' ') ++end;
-    put(fileName.substr(0, end));
-    if (end < fileName.size()) put(std::string_view("?"));
+  // Runs of the name as they are, each control character as "?".
+  for (std::size_t start = 0, at = 0; at <= fileName.size(); ++at) {
+    if (at < fileName.size() && static_cast<std::uint8_t>(fileName[at]) >= ' ') continue;
+    put(fileName.substr(start, at - start));
+    if (at < fileName.size()) put(std::string_view("?"));
+    start = at + 1;
   }
   put(forms_detail::LineEnd);
   const Label first = LabelFor(1);
