@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/fileio.h"
 #include "program/cmdline.h"
@@ -46,7 +45,7 @@ class Reader {
 
   void FailToRead(int error) {
     result_.Read = {};
-    result_.Error = Shown(path_) + ": " + std::strerror(error);
+    result_.Error = Shown(path_) + ": " + platform::ReadFailure(error);
   }
 
  private:
