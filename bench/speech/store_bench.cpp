@@ -13,7 +13,7 @@
 #include <string>
 
 #include "child.h"
-#include "platform/speechlink.h"
+#include "speech/protocol/link.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "platform/process.h"
-#include "platform/speechlink.h"
+#include "speech/protocol/link.h"
 
 namespace platform {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "commands/readback/readback.h"
-#include "platform/speechforms.h"
+#include "speech/protocol/forms.h"
 
 namespace core {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/speechforms.h"
+#include "speech/protocol/forms.h"
 
 namespace core {
 

@@ -31,7 +31,7 @@
 #include "platform/lineterminal.h"
 #include "platform/process.h"
 #include "platform/signals.h"
-#include "platform/speechforms.h"
+#include "speech/protocol/forms.h"
 #include "platform/terminal.h"
 #include "program/cmdline.h"
 #include "program/config.h"

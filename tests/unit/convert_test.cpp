@@ -1,4 +1,5 @@
 #include "editor/convert.h"
+#include "pc/numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -17,25 +18,25 @@ void PrintTo(const NumberCase& c, std::ostream* os) { *os << '"' << c.Text << '"
 class TextToIntCases : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(TextToIntCases, Reads) {
-  core::TextNumber n = core::TextToInt(GetParam().Text);
+  pc::TextNumber n = pc::TextToInt(GetParam().Text);
   EXPECT_EQ(n.Value, GetParam().Value) << '"' << GetParam().Text << '"';
   EXPECT_EQ(n.ErrorPos, GetParam().ErrorPos) << '"' << GetParam().Text << '"';
 }
 
 // The whole number is read by the same rules; the 16-bit one is its low half.
 TEST_P(TextToIntCases, IsTheLowHalfOfTheWholeNumber) {
-  const core::LongNumber n = core::TextToLong(GetParam().Text);
+  const pc::LongNumber n = pc::TextToLong(GetParam().Text);
   EXPECT_EQ(n.ErrorPos, GetParam().ErrorPos);
   EXPECT_EQ(static_cast<std::int16_t>(static_cast<std::uint16_t>(n.Value & 0xFFFF)), GetParam().Value);
 }
 
 TEST(TextToLong, KeepsTheWholeNumber) {
-  EXPECT_EQ(core::TextToLong("70000").Value, 70000);
-  EXPECT_EQ(core::TextToLong("65537").Value, 65537);
-  EXPECT_EQ(core::TextToLong("-65535").Value, -65535);
-  EXPECT_EQ(core::TextToLong(" $10064").Value, 0x10064);
-  EXPECT_EQ(core::TextToLong("2147483647").Value, 2147483647);
-  EXPECT_EQ(core::TextToLong("-2147483648").Value, INT32_MIN);
+  EXPECT_EQ(pc::TextToLong("70000").Value, 70000);
+  EXPECT_EQ(pc::TextToLong("65537").Value, 65537);
+  EXPECT_EQ(pc::TextToLong("-65535").Value, -65535);
+  EXPECT_EQ(pc::TextToLong(" $10064").Value, 0x10064);
+  EXPECT_EQ(pc::TextToLong("2147483647").Value, 2147483647);
+  EXPECT_EQ(pc::TextToLong("-2147483648").Value, INT32_MIN);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,610 @@
+// The speech server's loop: one thread polls the socket, the clients, the
+// signals and the sound server's news; espeak-ng synthesises on it between
+// times; PulseAudio plays in a thread of its own.
+#include "speech/server/server.h"
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "speech/protocol/link.h"
+#include "speech/protocol/request.h"
+#include "speech/output/pulse.h"
+#include "speech/synth/shaping.h"
+#include "speech/synth/espeak.h"
+#include "speech/synth/helper.h"
+#include "speech/protocol/build.h"
+
+namespace playmodl {
+
+namespace {
+
+namespace link = platform::speech;
+using link::Clock;
+using link::Kind;
+using link::Message;
+using namespace std::chrono_literals;
+
+constexpr int ExpectedSampleRate = 22050;
+constexpr auto DefaultIdle = 600s;
+// A sound server that has gone is looked for again this often, and given up
+// for good after the last.
+constexpr auto ReconnectEvery = 500ms;
+constexpr auto GiveUpAfter = 10s;
+// A connection that has not greeted by then is closed: it holds the server
+// past its idle limit else.
+constexpr auto GreetLimit = 5s;
+// How long the listener rests when there is no descriptor for a connection.
+constexpr auto AcceptPause = 100ms;
+// How often the server checks that its socket is still its own.
+constexpr auto CheckEvery = 1s;
+// A sound this close to its end is taken as played.
+constexpr auto CloseEnough = 300us;
+// A sound not played by its length and this much more is given up.
+constexpr auto PlayMargin = 1s;
+constexpr const char* Hangs = "the sound server does not answer";
+// The bytes of sound kept, at most (some 600 bases, or 200 positions);
+// beyond it the store starts again and gives its memory back.
+constexpr std::size_t MostSoundBytes = 16 << 20;
+
+std::chrono::seconds IdleLimit() {
+  const char* text = std::getenv("PLAYMODL_IDLE_SECONDS");
+  if (text == nullptr || *text == '\0') return DefaultIdle;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (*end != '\0' || value <= 0) return DefaultIdle;
+  return std::chrono::seconds(value);
+}
+
+struct Job {
+  int Fd = -1;
+  bool Prepare = false;
+  Request What;
+};
+
+struct Client {
+  Clock::time_point Since = Clock::now();
+  bool Greeted = false;
+  bool Speech = false;  // a PLAYMODL (else the editor's tone)
+  bool Toning = false;
+};
+
+// A sound as played: the form and the character as spoken, the speed, the volume.
+using SoundKey = std::tuple<std::string, int, int>;
+
+// What a sound is kept by: the form's name, a blank, then the character's
+// text, or "#" and the number.
+std::string KeyText(const Request& r) {
+  return std::string(platform::speech::FormName(r.Form)) + " " +
+         (r.Number >= 0 ? "#" + std::to_string(r.Number) : SpokenText(r.Character));
+}
+
+class Server {
+ public:
+  explicit Server(int lockFd) : lockFd_(lockFd), idle_(IdleLimit()) {}
+  ~Server();
+  int Run();
+
+ private:
+  bool Listen();
+  void StartOutput(int rate);
+  void Accept();
+  void Read(int fd);
+  void Drop(int fd);
+  void DropSilent();
+  void Handle(int fd, Client& client, const Message& m);
+  void Pump();
+  void Check();
+  void Retire();
+  void WatchOutput();
+  const std::vector<std::int16_t>* SoundOf(const Request& r);
+  void Ahead(int volume, int speed, SpokenForm form);
+  bool Reply(int fd, Kind what, int a = 0, const std::string& text = {});
+  void NoDevice(int fd, const std::string& why = {});
+  bool Hanging() const { return out_ && out_->Current() != PulseOutput::State::Failed && !out_->Answering(); }
+  void GiveUpPlaying(const std::string& why = {});
+  bool Finished() const;
+
+  int lockFd_;
+  std::chrono::seconds idle_;
+  int listener_ = -1;
+  int signals_ = -1;
+  std::string socketPath_;
+  ino_t socketInode_ = 0;
+  dev_t socketDevice_ = 0;
+  std::string build_;
+  std::unique_ptr<SpeechMaker> speaker_;
+  int rate_ = ExpectedSampleRate;
+  std::unique_ptr<PulseOutput> out_;
+  bool everReady_ = false;
+  std::optional<Clock::time_point> lostAt_;
+  Clock::time_point retryAt_{};
+  std::map<int, Client> clients_;
+  std::deque<Job> queue_;
+  std::optional<Job> playing_;
+  Clock::time_point checkAt_{};
+  Clock::time_point playLimit_{};
+  Clock::time_point acceptAt_{};  // out of descriptors: the listener waits until then
+  std::map<SoundKey, std::vector<std::int16_t>> sounds_;
+  std::size_t soundBytes_ = 0;
+  std::deque<Request> ahead_;
+  Clock::time_point lastUse_ = Clock::now();
+  Clock::time_point nextSelfCheck_ = Clock::now() + CheckEvery;
+  bool retired_ = false;
+  bool stop_ = false;
+  int played_ = 0;
+  int refused_ = 0;
+};
+
+Server::~Server() {
+  for (const auto& [fd, client] : clients_) close(fd);
+  if (listener_ >= 0) Retire();
+  if (signals_ >= 0) close(signals_);
+}
+
+bool Server::Listen() {
+  const std::optional<std::string> folder = link::Folder();
+  if (!folder) return false;
+  socketPath_ = link::SocketPath(*folder);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (socketPath_.size() >= sizeof(address.sun_path)) return false;
+  std::copy(socketPath_.begin(), socketPath_.end(), address.sun_path);
+  listener_ = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (listener_ < 0) return false;
+  // Whatever is there was left by a server that died, or by one that has
+  // stepped aside: the lock says the path is this server's now.
+  unlink(socketPath_.c_str());
+  const mode_t oldMask = umask(077);
+  const bool bound = bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+  umask(oldMask);
+  if (!bound || listen(listener_, 64) != 0) return false;
+  struct stat st {};
+  if (stat(socketPath_.c_str(), &st) != 0) return false;
+  socketInode_ = st.st_ino;
+  socketDevice_ = st.st_dev;
+  return true;
+}
+
+// Gives the socket and the lock up, so that another server may start now.
+void Server::Retire() {
+  struct stat st {};
+  if (stat(socketPath_.c_str(), &st) == 0 && st.st_ino == socketInode_ && st.st_dev == socketDevice_) {
+    unlink(socketPath_.c_str());
+  }
+  if (listener_ >= 0) close(listener_);
+  listener_ = -1;
+  if (lockFd_ >= 0) close(lockFd_);
+  lockFd_ = -1;
+  retired_ = true;
+  // The editor's tone link holds no request; it finds the next server itself.
+  std::vector<int> idle;
+  for (const auto& [fd, client] : clients_) {
+    if (!client.Speech) idle.push_back(fd);
+  }
+  for (int fd : idle) Drop(fd);
+}
+
+void Server::StartOutput(int rate) {
+  out_ = std::make_unique<PulseOutput>(rate, true);
+  out_->Start();
+}
+
+bool Server::Reply(int fd, Kind what, int a, const std::string& text) {
+  Message m;
+  m.What = what;
+  m.A = a;
+  m.SetText(text);
+  return link::Send(fd, m);
+}
+
+// Why there is no device, to a client waiting for a sound or a tone.
+void Server::NoDevice(int fd, const std::string& why) {
+  if (fd < 0) return;
+  if (Hanging()) {
+    Reply(fd, Kind::NoDevice, link::SoundServerHangs, Hangs);
+  } else if (!why.empty()) {
+    Reply(fd, Kind::NoDevice, link::NoSoundServer, why);
+  } else {
+    Reply(fd, Kind::NoDevice, link::NoSoundServer, out_ ? out_->Error() : std::string("no sound server"));
+  }
+}
+
+// The sound playing will not be heard to its end: its client hears why, and
+// what is left of it is dropped, so that a sound server answering again
+// never plays it late.
+void Server::GiveUpPlaying(const std::string& why) {
+  if (!playing_) return;
+  NoDevice(playing_->Fd, why);
+  if (out_) out_->Rest();
+  playing_.reset();
+  lastUse_ = Clock::now();
+}
+
+void Server::Accept() {
+  for (;;) {
+    const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)) {
+      // The listener stays readable while there is no descriptor to take
+      // the connection: looked at again in a while, not at once.
+      acceptAt_ = Clock::now() + AcceptPause;
+      return;
+    }
+    if (fd < 0) return;
+    if (!link::PeerOfSameUser(fd)) {
+      close(fd);  // another user's process: not a word
+      ++refused_;
+      continue;
+    }
+    clients_[fd] = Client{};
+    lastUse_ = Clock::now();
+  }
+}
+
+void Server::Drop(int fd) {
+  auto it = clients_.find(fd);
+  if (it == clients_.end()) return;
+  if (it->second.Toning && out_) out_->ToneOff();
+  close(fd);
+  clients_.erase(it);
+  std::erase_if(queue_, [fd](const Job& j) { return j.Fd == fd; });
+  if (playing_ && playing_->Fd == fd) playing_->Fd = -1;  // it plays on, for no one
+  lastUse_ = Clock::now();
+}
+
+void Server::DropSilent() {
+  const auto now = Clock::now();
+  std::vector<int> silent;
+  for (const auto& [fd, client] : clients_) {
+    if (!client.Greeted && now - client.Since >= GreetLimit) silent.push_back(fd);
+  }
+  for (int fd : silent) Drop(fd);
+}
+
+void Server::Read(int fd) {
+  for (;;) {
+    auto it = clients_.find(fd);
+    if (it == clients_.end()) return;
+    Message m;
+    switch (link::Receive(fd, m, Clock::now())) {
+      case link::Received::Message:
+        Handle(fd, it->second, m);
+        break;
+      case link::Received::Closed:
+        Drop(fd);
+        return;
+      case link::Received::TimedOut:
+        return;
+    }
+  }
+}
+
+void Server::Handle(int fd, Client& client, const Message& m) {
+  lastUse_ = Clock::now();
+  if (!client.Greeted) {
+    if (m.What != Kind::Hello) {
+      Drop(fd);
+      return;
+    }
+    client.Greeted = true;
+    client.Speech = m.A == link::SpeechClient;
+    const bool ready = out_ && out_->Current() == PulseOutput::State::Ready;
+    Reply(fd, Kind::Hello, ready ? 1 : 0, build_);
+    if (m.Version != link::Protocol || (client.Speech && m.GetText() != build_)) {
+      // A PLAYMODL of another build: it starts a server of its own.
+      if (!retired_) Retire();
+      Drop(fd);
+    }
+    return;
+  }
+  switch (m.What) {
+    case Kind::Speak: {
+      const std::optional<platform::speech::SpokenForm> form = platform::speech::FormNamed(m.GetText());
+      Request r{m.A, m.B, static_cast<std::uint8_t>(m.C), m.D, form.value_or(platform::speech::SpokenForm::Letters)};
+      if (r.Volume < MinVolume || r.Volume > MaxVolume || r.Speed < MinSpeed || r.Speed > MaxSpeed || m.C < 0 ||
+          m.C > 255 || m.D < -1 || m.D > MaxNumber || !form) {
+        Reply(fd, Kind::NoDevice, 0, "a request out of range");
+        Drop(fd);
+        return;
+      }
+      queue_.push_back(Job{fd, false, r});
+      break;
+    }
+    case Kind::Prepare: {
+      const int volume = std::clamp(m.A, MinVolume, MaxVolume);
+      const int speed = std::clamp(m.B, MinSpeed, MaxSpeed);
+      const auto form = platform::speech::FormNamed(m.GetText()).value_or(platform::speech::SpokenForm::Letters);
+      queue_.push_back(Job{fd, true, Request{volume, speed, 'A', -1, form}});
+      break;
+    }
+    case Kind::Tone:
+      if (out_ && out_->Current() == PulseOutput::State::Ready && out_->ToneOn(m.A)) {
+        client.Toning = true;
+        Reply(fd, Kind::Ready);
+      } else {
+        NoDevice(fd);
+      }
+      break;
+    case Kind::Status: {
+      Message status;
+      status.What = Kind::Status;
+      status.A = played_;
+      status.B = refused_;
+      link::Send(fd, status);
+      break;
+    }
+    case Kind::ToneOff:
+      if (client.Toning && out_) out_->ToneOff();
+      client.Toning = false;
+      break;
+    default:
+      Drop(fd);
+      break;
+  }
+}
+
+// Nothing when it could not be made; then it is made anew when next asked.
+const std::vector<std::int16_t>* Server::SoundOf(const Request& r) {
+  SoundKey key{KeyText(r), r.Speed, r.Volume};
+  auto it = sounds_.find(key);
+  if (it != sounds_.end()) return &it->second;
+  std::optional<std::vector<std::int16_t>> samples =
+      speaker_->Speak(r.Character, EspeakRate(r.Speed), r.Number, r.Form);
+  if (!samples) return nullptr;
+  const SampleRange range = AudibleRange(*samples, rate_);
+  std::vector<std::int16_t> sound(samples->begin() + static_cast<std::ptrdiff_t>(range.Begin),
+                                  samples->begin() + static_cast<std::ptrdiff_t>(range.End));
+  samples.reset();
+  ApplyGain(sound, VolumeGain(r.Volume));
+  const std::size_t bytes = sound.size() * sizeof(std::int16_t);
+  if (soundBytes_ + bytes > MostSoundBytes) {
+    sounds_.clear();
+    soundBytes_ = 0;
+    malloc_trim(0);  // the freed sounds are scattered through the heap
+  }
+  soundBytes_ += bytes;
+  return &sounds_.emplace(std::move(key), std::move(sound)).first->second;
+}
+
+// The four bases at a volume, speed and form just asked for, made when there
+// is time, so that the next base at them is played at once.
+void Server::Ahead(int volume, int speed, SpokenForm form) {
+  for (char base : {'A', 'C', 'G', 'T'}) {
+    const Request r{volume, speed, static_cast<std::uint8_t>(base), -1, form};
+    if (!sounds_.contains(SoundKey{KeyText(r), speed, volume})) ahead_.push_back(r);
+  }
+}
+
+void Server::Pump() {
+  while (!playing_ && !queue_.empty()) {
+    const PulseOutput::State state = out_ ? out_->Current() : PulseOutput::State::Failed;
+    Job job = queue_.front();
+    if (state == PulseOutput::State::Connecting && !Hanging()) {
+      if (!job.Prepare) SoundOf(job.What);  // made while the sound server answers
+      return;
+    }
+    queue_.pop_front();
+    if (state != PulseOutput::State::Ready || Hanging()) {
+      NoDevice(job.Fd);
+      continue;
+    }
+    Ahead(job.What.Volume, job.What.Speed, job.What.Form);
+    if (job.Prepare) {
+      // Ready means the four bases are made: the first base is as quick as any.
+      while (!ahead_.empty()) {
+        SoundOf(ahead_.front());
+        ahead_.pop_front();
+      }
+      Reply(job.Fd, Kind::Ready);
+      continue;
+    }
+    const std::vector<std::int16_t>* made = SoundOf(job.What);
+    if (made == nullptr) {
+      Reply(job.Fd, Kind::NoDevice, link::NotMade, "the sound could not be made");
+      continue;
+    }
+    const std::vector<std::int16_t>& sound = *made;
+    const auto ms = static_cast<int>(sound.size() * 1000 / static_cast<std::size_t>(rate_));
+    if (sound.empty()) {
+      Reply(job.Fd, Kind::Started, 0);
+      Reply(job.Fd, Kind::Done);
+      continue;
+    }
+    if (!out_->Play(sound)) {
+      NoDevice(job.Fd);
+      continue;
+    }
+    Reply(job.Fd, Kind::Started, ms);
+    ++played_;
+    playing_ = job;
+    const auto now = Clock::now();
+    playLimit_ = now + std::chrono::milliseconds(ms) + PlayMargin;
+    const auto until = out_->UntilPlayed();
+    if (!until && Hanging()) {
+      GiveUpPlaying();
+      continue;
+    }
+    checkAt_ = now + (until ? *until : std::chrono::milliseconds(ms));
+  }
+}
+
+// The sound playing: played yet, says the stream's latest timing report?
+// Given up when the sound server no longer answers, or does not play it in
+// time.
+void Server::Check() {
+  if (!playing_ || Clock::now() < checkAt_) return;
+  const auto until = out_ ? out_->UntilPlayed() : std::nullopt;
+  const auto now = Clock::now();
+  if (until && *until > CloseEnough && now + *until <= playLimit_) {
+    checkAt_ = now + *until;
+    return;
+  }
+  if (!until || *until > CloseEnough) {
+    GiveUpPlaying(until ? "the sound server did not play the sound in time" : "");
+    Pump();
+    return;
+  }
+  if (playing_->Fd >= 0) Reply(playing_->Fd, Kind::Done);
+  out_->Rest();
+  playing_.reset();
+  lastUse_ = now;
+  Pump();
+}
+
+// A sound server that never answered: nothing to wait for. One that went
+// away: looked for again for a while.
+void Server::WatchOutput() {
+  if (!out_) return;
+  out_->Acknowledge();
+  if (Hanging()) {
+    GiveUpPlaying();
+    Pump();  // everyone waiting hears why
+    return;
+  }
+  const PulseOutput::State state = out_->Current();
+  if (state == PulseOutput::State::Ready) {
+    everReady_ = true;
+    lostAt_.reset();
+    return;
+  }
+  if (state != PulseOutput::State::Failed) return;
+  const auto now = Clock::now();
+  if (!everReady_) {
+    Pump();  // everyone waiting hears why
+    stop_ = true;
+    return;
+  }
+  if (!lostAt_) {
+    lostAt_ = now;
+    retryAt_ = now + ReconnectEvery;
+    GiveUpPlaying();
+    Pump();  // everyone waiting hears why
+  }
+  if (now - *lostAt_ > GiveUpAfter) {
+    stop_ = true;
+    return;
+  }
+  if (now >= retryAt_) {
+    StartOutput(rate_);
+    retryAt_ = now + ReconnectEvery;
+  }
+}
+
+bool Server::Finished() const {
+  // Without a sound server: on for a moment, so that everyone already on
+  // the way hears why.
+  if (stop_) return queue_.empty() && !playing_ && clients_.empty() && Clock::now() - lastUse_ > 100ms;
+  if (retired_) return queue_.empty() && !playing_ && clients_.empty();
+  return false;
+}
+
+int Server::Run() {
+  // SIGTERM and SIGINT are read from a descriptor; PulseAudio's thread,
+  // started later, inherits the mask and never sees them.
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, SIGTERM);
+  sigaddset(&mask, SIGINT);
+  sigprocmask(SIG_BLOCK, &mask, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGHUP, SIG_IGN);
+  signals_ = signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
+  build_ = BuildOf("/proc/self/exe");
+  if (signals_ < 0 || !Listen()) return 1;
+
+  speaker_ = std::make_unique<SpeechMaker>();  // starts while the sound server connects
+  StartOutput(ExpectedSampleRate);
+  if (!speaker_->Error().empty()) return 1;
+  if (speaker_->SampleRate() != ExpectedSampleRate) {
+    rate_ = speaker_->SampleRate();
+    StartOutput(rate_);
+  }
+
+  std::vector<pollfd> fds;
+  while (!Finished()) {
+    fds.clear();
+    fds.push_back({signals_, POLLIN, 0});
+    fds.push_back({out_ ? out_->WakeFd() : -1, POLLIN, 0});
+    const auto now = Clock::now();
+    fds.push_back({now < acceptAt_ ? -1 : listener_, POLLIN, 0});
+    for (const auto& [fd, client] : clients_) fds.push_back({fd, POLLIN, 0});
+    Clock::time_point greetBy = Clock::time_point::max();
+    for (const auto& [fd, client] : clients_) {
+      if (!client.Greeted) greetBy = std::min(greetBy, client.Since + GreetLimit);
+    }
+
+    Clock::time_point wake = now + CheckEvery;
+    if (now < acceptAt_) wake = std::min(wake, acceptAt_);
+    wake = std::min(wake, greetBy);
+    if (playing_) wake = std::min(wake, checkAt_);
+    if (lostAt_) wake = std::min(wake, retryAt_);
+    if (clients_.empty() && queue_.empty() && !playing_) wake = std::min(wake, lastUse_ + (stop_ ? 101ms : idle_));
+    // Sounds to make ahead are made when nothing is due within a few ms.
+    const bool spare = !ahead_.empty() && (!playing_ || checkAt_ - now > 15ms) && queue_.empty();
+    // To the microsecond: the answer that a sound has been played is due then.
+    const auto left = spare ? 0 : std::max<long long>(0, std::chrono::ceil<std::chrono::microseconds>(wake - now).count());
+    const timespec timeout{static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
+    ppoll(fds.data(), fds.size(), &timeout, nullptr);
+
+    if (fds[0].revents & POLLIN) {
+      signalfd_siginfo info{};
+      if (read(signals_, &info, sizeof(info)) > 0) break;
+    }
+    if (fds[1].revents & POLLIN) WatchOutput();
+    if (listener_ >= 0 && fds[2].fd >= 0 && (fds[2].revents & POLLIN)) Accept();
+    for (std::size_t i = 3; i < fds.size(); ++i) {
+      if (fds[i].revents != 0) Read(fds[i].fd);
+    }
+    if (lostAt_) WatchOutput();
+    if (Clock::now() >= greetBy) DropSilent();
+    Pump();
+    Check();
+    if (spare && !ahead_.empty() && queue_.empty()) {
+      const Request r = ahead_.front();
+      ahead_.pop_front();
+      SoundOf(r);
+    }
+
+    const auto after = Clock::now();
+    if (clients_.empty() && queue_.empty() && !playing_ && after - lastUse_ >= idle_) break;
+    if (!retired_ && after >= nextSelfCheck_) {
+      nextSelfCheck_ = after + CheckEvery;
+      futimens(lockFd_, nullptr);  // alive: see link::StuckAfter
+      struct stat st {};
+      if (stat(socketPath_.c_str(), &st) != 0 || st.st_ino != socketInode_ || st.st_dev != socketDevice_) {
+        // Taken away (its folder removed, say): no one can reach this server.
+        if (listener_ >= 0) close(listener_);
+        listener_ = -1;
+        break;
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int Serve(int lockFd) {
+  Server server(lockFd);
+  return server.Run();
+}
+
+}  // namespace playmodl
