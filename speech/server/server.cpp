@@ -87,16 +87,6 @@ struct Client {
   bool Toning = false;
 };
 
-// A sound as played: the form and the character as spoken, the speed, the volume.
-using SoundKey = std::tuple<std::string, int, int>;
-
-// What a sound is kept by: the form's name, a blank, then the character's
-// text, or "#" and the number.
-std::string KeyText(const Request& r) {
-  return std::string(platform::speech::FormName(r.Form)) + " " +
-         (r.Number >= 0 ? "#" + std::to_string(r.Number) : SpokenText(r.Character));
-}
-
 class Server {
  public:
   explicit Server(int lockFd) : lockFd_(lockFd), idle_(IdleLimit()) {}
@@ -363,7 +353,7 @@ void Server::Handle(int fd, Client& client, const Message& m) {
 
 // Nothing when it could not be made; then it is made anew when next asked.
 const std::vector<std::int16_t>* Server::SoundOf(const Request& r) {
-  SoundKey key{KeyText(r), r.Speed, r.Volume};
+  SoundKey key = SoundKeyOf(r);
   auto it = sounds_.find(key);
   if (it != sounds_.end()) return &it->second;
   std::optional<std::vector<std::int16_t>> samples =
@@ -389,7 +379,7 @@ const std::vector<std::int16_t>* Server::SoundOf(const Request& r) {
 void Server::Ahead(int volume, int speed, SpokenForm form) {
   for (char base : {'A', 'C', 'G', 'T'}) {
     const Request r{volume, speed, static_cast<std::uint8_t>(base), -1, form};
-    if (!sounds_.contains(SoundKey{KeyText(r), speed, volume})) ahead_.push_back(r);
+    if (!sounds_.contains(SoundKeyOf(r))) ahead_.push_back(r);
   }
 }
 
@@ -601,6 +591,13 @@ int Server::Run() {
 }
 
 }  // namespace
+
+// The form's name, a blank, then the character's text, or "#" and the number.
+SoundKey SoundKeyOf(const Request& r) {
+  return {std::string(platform::speech::FormName(r.Form)) + " " +
+              (r.Number >= 0 ? "#" + std::to_string(r.Number) : SpokenText(r.Character)),
+          r.Speed, r.Volume};
+}
 
 int Serve(int lockFd) {
   Server server(lockFd);

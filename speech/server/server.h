@@ -11,7 +11,18 @@
 // aside at once and ends when it has answered everyone waiting).
 #pragma once
 
+#include <string>
+#include <tuple>
+
+#include "speech/protocol/request.h"
+
 namespace playmodl {
+
+// What the server keeps a sound it has made by, so that a request alike is
+// played at once: the form, the character as spoken or the number, the
+// speed and the volume. Two requests share a sound when their keys are equal.
+using SoundKey = std::tuple<std::string, int, int>;
+SoundKey SoundKeyOf(const Request& request);
 
 // Runs the server. lockFd holds the lock of the speech folder (taken by the
 // PLAYMODL that started it); the socket is made anew. The exit code.

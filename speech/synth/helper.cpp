@@ -15,6 +15,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "speech/synth/espeak.h"
 
@@ -103,7 +104,7 @@ void Answer(int fd, const std::string& error, int rate, const std::vector<std::i
   _exit(0);
 }
 
-SpeechMaker::SpeechMaker() { Launch(); }
+SpeechMaker::SpeechMaker(std::string program) : program_(std::move(program)) { Launch(); }
 
 SpeechMaker::~SpeechMaker() {
   if (fd_ >= 0) close(fd_);  // it ends when its socket does
@@ -141,7 +142,7 @@ bool SpeechMaker::Launch() {
   std::string name = "playmodl-espeak";
   std::string helper = HelperSwitch;
   char* argv[] = {name.data(), helper.data(), nullptr};
-  const int spawned = posix_spawn(&pid_, "/proc/self/exe", &actions, &attr, argv, environ);
+  const int spawned = posix_spawn(&pid_, program_.c_str(), &actions, &attr, argv, environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   close(pair[1]);

@@ -21,9 +21,10 @@ namespace playmodl {
 
 class SpeechMaker {
  public:
-  // Starts the helper: this program again, in its helper's part
-  // (HelperSwitch), with its end of a socket pair as descriptor HelperFd.
-  SpeechMaker();
+  // Starts the helper: this program again (or the speech program named), in
+  // its helper's part (HelperSwitch), with its end of a socket pair as
+  // descriptor HelperFd.
+  explicit SpeechMaker(std::string program = "/proc/self/exe");
   ~SpeechMaker();
   SpeechMaker(const SpeechMaker&) = delete;
   SpeechMaker& operator=(const SpeechMaker&) = delete;
@@ -49,6 +50,7 @@ class SpeechMaker {
   bool Started();
   std::optional<std::vector<std::int16_t>> Ask(std::uint8_t code, int rate, std::int32_t number,
                                                platform::speech::SpokenForm form, bool& lost);
+  std::string program_;
   int fd_ = -1;
   pid_t pid_ = -1;
   bool waited_ = false;

@@ -30,6 +30,7 @@ using script::KeyEsc;
 using script::Script;
 using script::TypeText;
 
+constexpr PcKey CtrlD{4, 0};
 constexpr PcKey CtrlF{6, 0};
 
 std::string ReadAll(const fs::path& path) {
@@ -245,12 +246,34 @@ TEST(SavedName, ALocaleWithoutItsCharactersRefusesIt) {
   EXPECT_EQ(harness::RowText(screen, 15, 55, 24), "Press Key ...           ");
 }
 
-TEST(OpenedName, NotShownIsNotBroughtBack) {
+struct UnofferedCase {
+  const char* Name;
+  std::string OnDisk;
+};
+
+void PrintTo(const UnofferedCase& c, std::ostream* os) { *os << c.Name; }
+
+class UnofferedNames : public ::testing::TestWithParam<UnofferedCase> {};
+
+// Ctrl-D and Ctrl-F at the save prompt bring back nothing of a name not
+// shown, or one that holds a character of the code page's codes 1 to 31,
+// which the prompt would echo as a control (a carriage return, a
+// backspace, a bell).
+TEST_P(UnofferedNames, AreNotBroughtBackAtTheSavePrompt) {
   Locale utf8("C.UTF-8");
   Scratch scratch;
   harness::Run run;
-  harness::RunEditor(run, Script({Start(), {Alt('s'), CtrlF}, Answers({"typed.seq", ""})}), {"s\xe9q.txt", "AC"});
+  harness::RunEditor(run, Script({Start(), {Alt('s'), CtrlD, CtrlF}, Answers({"typed.seq", ""})}),
+                     {GetParam().OnDisk, "AC"});
   EXPECT_EQ(scratch.Names(), std::vector<std::string>{"typed.seq"});
 }
+
+// ♪ is 13 in the code page, ◘ 8 and • 7.
+INSTANTIATE_TEST_SUITE_P(Table, UnofferedNames,
+                         ::testing::Values(UnofferedCase{"Latin1Bytes", "s\xe9q.txt"},
+                                           UnofferedCase{"Note", "a\xe2\x99\xaa.seq"},
+                                           UnofferedCase{"InverseBullet", "a\xe2\x97\x98.seq"},
+                                           UnofferedCase{"Bullet", "a\xe2\x80\xa2.seq"}),
+                         [](const auto& param) { return std::string(param.param.Name); });
 
 }  // namespace

@@ -116,6 +116,12 @@ TEST(OtherToolsFiles, GenBankAndEmblSayTheNewLength) {
   // A number too wide for the blanks before it pushes the line on.
   files::Loaded tight = files::ReadSequence("LOCUS       X 9 bp DNA\nORIGIN\n        1 acgtacgta\n//\n");
   EXPECT_EQ(Write(tight.Form, std::string(10, 'a')).Bytes.substr(0, 24), "LOCUS       X 10 bp DNA\n");
+
+  // Only the first line's length: a length elsewhere in the header stays.
+  files::Loaded noted =
+      files::ReadSequence("LOCUS       X 3 bp DNA\nCOMMENT     a 12 bp insert\nORIGIN\n        1 acg\n//\n");
+  EXPECT_EQ(Write(noted.Form, "acgt").Bytes,
+            "LOCUS       X 4 bp DNA\nCOMMENT     a 12 bp insert\nORIGIN\n        1 acgt\n//\n");
 }
 
 TEST(OtherToolsFiles, FastaKeepsItsHeaderItsWidthAndItsLineEnds) {
@@ -178,6 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"EmblDigit", "ID   X; 1 BP.\nSQ   \n     a    1\n//\n", "a1",
                 "EMBL: a digit at 2; Alt-F: another form"},
         Refusal{"GenBankWithoutALength", "LOCUS  X\nORIGIN\n        1 a\n//\n", "ac",
+                "GenBank: no length in LOCUS; Alt-F: another form"},
+        Refusal{"GenBankWithALengthOnlyInAComment",
+                "LOCUS  X\nCOMMENT     a 12 bp insert\nORIGIN\n        1 a\n//\n", "ac",
                 "GenBank: no length in LOCUS; Alt-F: another form"},
         Refusal{"EmblWithoutALength", "ID   X;\nSQ   \n     a    1\n//\n", "ac",
                 "EMBL: no length in ID line; Alt-F: another form"},

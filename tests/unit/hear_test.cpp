@@ -2,6 +2,8 @@
 // speech program is asked to say, the lines shown, and the keys.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,35 @@ TEST(HearDifferences, LeftAtTheFirstHearsItAgainAndRightAtTheLastEnds) {
   EXPECT_EQ(console.Spoken(), (Words{"3", "3", "G", "T", "7", "-", "G", "12", "A"}));
   EXPECT_TRUE(console.Output.ends_with("differences: 3\r\n"));
 }
+
+// A key in the pause after a difference acts from the one just heard.
+struct PauseCase {
+  const char* Name;
+  std::deque<ScriptLineConsole::TimedKey> Keys;
+  Words Expected;
+  friend void PrintTo(const PauseCase& c, std::ostream* out) { *out << c.Name; }
+};
+
+class KeysInThePauseAfterADifference : public ::testing::TestWithParam<PauseCase> {};
+
+TEST_P(KeysInThePauseAfterADifference, ActFromTheOneJustHeard) {
+  ScriptLineConsole console;
+  console.Keys = GetParam().Keys;
+  EXPECT_TRUE(Hear(console));
+  EXPECT_EQ(console.Spoken(), GetParam().Expected);
+}
+
+// The first is heard to 1000 ms and its pause is over 1000-1400; the second
+// from there to 2400, its pause over 2400-2800.
+INSTANTIATE_TEST_SUITE_P(
+    HearDifferences, KeysInThePauseAfterADifference,
+    ::testing::Values(PauseCase{"RightGoesToTheNext",
+                                {{1100, script::KeyRight}},
+                                {"3", "G", "T", "7", "-", "G", "12", "A", "C", "T"}},
+                      PauseCase{"LeftGoesToTheOneBefore",
+                                {{2500, script::KeyLeft}, {3100, script::Ch('q')}},
+                                {"3", "G", "T", "7", "-", "G", "3", "G"}}),
+    [](const ::testing::TestParamInfo<PauseCase>& param) { return std::string(param.param.Name); });
 
 TEST(HearDifferences, WithoutASpeechProgramFalseAndNoLastLine) {
   ScriptLineConsole console;

@@ -103,44 +103,52 @@ TEST(ReadAloud, KeysPauseResumeGoBackSkipAndStop) {
   EXPECT_TRUE(console.Output.ends_with("Last position heard: 13\r\n")) << console.Output;
 }
 
-// A key while the reading rests (paused, or in the pause after a group)
-// acts at once, where the reading stands: after the last base heard.
-struct RestCase {
+// Keys at their times, and what is heard.
+struct KeyCase {
   const char* Name;
   std::deque<ScriptLineConsole::TimedKey> Keys;
   Words Expected;
-  friend void PrintTo(const RestCase& c, std::ostream* out) { *out << c.Name; }
+  friend void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.Name; }
 };
 
-class KeysWhileResting : public ::testing::TestWithParam<RestCase> {};
+class ReadAloudKeys : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(KeysWhileResting, ActWhereTheReadingStands) {
+TEST_P(ReadAloudKeys, MoveTheReading) {
   ScriptLineConsole console;
   console.Keys = GetParam().Keys;
   EXPECT_EQ(Read(console), 0);
   EXPECT_EQ(console.Spoken(), GetParam().Expected);
 }
 
+std::string KeyCaseName(const ::testing::TestParamInfo<KeyCase>& param) { return param.param.Name; }
+
+// A key while the reading rests (paused, or in the pause after a group)
+// acts at once, where the reading stands: after the last base heard.
 // Paused after base 2 (said over 500-750); the group's pause is over 2750-3150.
 INSTANTIATE_TEST_SUITE_P(
-    ReadAloud, KeysWhileResting,
-    ::testing::Values(RestCase{"QWhilePaused", {{600, script::Ch(' ')}, {5000, script::Ch('q')}}, Group(1, 1, 2)},
-                      RestCase{"LeftWhilePaused",
-                               {{600, script::Ch(' ')}, {5000, script::KeyLeft}},
-                               Join({Group(1, 1, 2), Group(1, 1, 10), Group(11, 11, 20), Group(21, 21, 25)})},
-                      RestCase{"QInTheGroupsPause", {{2900, script::Ch('q')}}, Group(1, 1, 10)},
-                      RestCase{"LeftInTheGroupsPause",
-                               {{2900, script::KeyLeft}},
-                               Join({Group(1, 1, 10), Group(1, 1, 10), Group(11, 11, 20), Group(21, 21, 25)})}),
-    [](const ::testing::TestParamInfo<RestCase>& param) { return std::string(param.param.Name); });
+    WhileResting, ReadAloudKeys,
+    ::testing::Values(KeyCase{"QWhilePaused", {{600, script::Ch(' ')}, {5000, script::Ch('q')}}, Group(1, 1, 2)},
+                      KeyCase{"LeftWhilePaused",
+                              {{600, script::Ch(' ')}, {5000, script::KeyLeft}},
+                              Join({Group(1, 1, 2), Group(1, 1, 10), Group(11, 11, 20), Group(21, 21, 25)})},
+                      KeyCase{"QInTheGroupsPause", {{2900, script::Ch('q')}}, Group(1, 1, 10)},
+                      KeyCase{"LeftInTheGroupsPause",
+                              {{2900, script::KeyLeft}},
+                              Join({Group(1, 1, 10), Group(1, 1, 10), Group(11, 11, 20), Group(21, 21, 25)})}),
+    KeyCaseName);
 
-TEST(ReadAloud, BackFromTheMiddleOfAGroupThenAgainAtItsStartGoesToTheGroupBefore) {
-  ScriptLineConsole console;
-  // Eleven runs and the group's pause to 3150 ms, then "11", and base 13 over 3900-4150.
-  console.Keys = {{4100, script::KeyLeft}, {4100, script::KeyLeft}, {4600, script::Ch(27)}};
-  EXPECT_EQ(Read(console), 0);
-  EXPECT_EQ(console.Spoken(), Join({Group(1, 1, 10), Group(11, 11, 13), Group(1, 1, 1)}));
-}
+// Back from inside a group rereads it from its start; only from its start
+// does it go to the group before. Eleven runs and the group's pause take to
+// 3150 ms, then "11", and base 13 is said over 3900-4150.
+INSTANTIATE_TEST_SUITE_P(
+    Back, ReadAloudKeys,
+    ::testing::Values(KeyCase{"OnceInsideAGroup",
+                              {{4100, script::KeyLeft}, {4600, script::Ch('q')}},
+                              Join({Group(1, 1, 10), Group(11, 11, 13), Group(11, 11, 11)})},
+                      KeyCase{"AgainAtItsStart",
+                              {{4100, script::KeyLeft}, {4100, script::KeyLeft}, {4600, script::Ch(27)}},
+                              Join({Group(1, 1, 10), Group(11, 11, 13), Group(1, 1, 1)})}),
+    KeyCaseName);
 
 TEST(ReadAloud, RightPastTheLastGroupEndsTheReading) {
   ScriptLineConsole console;

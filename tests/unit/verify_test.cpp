@@ -146,6 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
         SummaryCase{"NothingTyped", "ACG", "", "nucleopad: 3 of 3 bases differ from first.txt: 1, 2, 3"},
         SummaryCase{"BothEmpty", "", "", "nucleopad: 0 of 0 bases differ from first.txt"},
         SummaryCase{"TypedPastTheFirst", "AC", "ACGT", "nucleopad: 2 of 4 bases differ from first.txt: 3, 4"},
+        SummaryCase{"ABlankOfTheFirstPastTheTyping", "AC G", "AC",
+                    "nucleopad: 2 of 4 bases differ from first.txt: 3, 4"},
         SummaryCase{"ABlankTypedPast", "ACGT", "AC T", "nucleopad: 1 of 4 bases differs from first.txt: 3"},
         SummaryCase{"TwentyNamed", Many('A', 20), Many('C', 20),
                     "nucleopad: 20 of 20 bases differ from first.txt: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, "

@@ -1,17 +1,24 @@
-// PLAYMODL as a client: against fake servers on its socket, and on its own
-// when no server can be used, on a machine without a sound device.
+// PLAYMODL as a client: against fake servers on its socket, against a server
+// of another build, and on its own when no server can be used, on a machine
+// without a sound device.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child.h"
 #include "fake_server.h"
+#include "platform/unique_fd.h"
 
 namespace playmodl_test {
 namespace {
@@ -109,6 +116,52 @@ TEST_F(Client, AServerOfAnotherBuildIsNotUsedAndIsReplaced) {
   EXPECT_FALSE(same) << "the other build's socket is still there";
 }
 
+bool Ended(pid_t pid, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (!ProcessEnded(pid)) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+// An upgrade: the server of the build installed before is running (beside a
+// sound server that takes connections and never answers, so that it stays
+// without a device), and this build's PLAYMODL starts. The old server steps
+// aside and ends, and one of this build holds the lock and answers.
+TEST_F(Client, AServerOfAnotherBuildEndsAndOneOfThisBuildTakesItsPlace) {
+  TempDir before;
+  const std::filesystem::path built = std::filesystem::path(PlaymodlPath()).parent_path();
+  for (const char* program : {"PLAYMODL", "playmodl-speech"}) {
+    std::filesystem::copy_file(built / program, before.Path() / program);
+  }
+  const std::string silent = (dir_.Path() / "silent").string();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(silent.size(), sizeof(address.sun_path));
+  std::copy(silent.begin(), silent.end(), address.sun_path);
+  const platform::UniqueFd soundServer(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  ASSERT_EQ(bind(soundServer.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(listen(soundServer.Get(), 16), 0);
+  const EnvChanges env = With(NoDevice(), "PULSE_SERVER", "unix:" + silent);
+
+  RunProgram({(before.Path() / "PLAYMODL").string(), "--prepare"}, env, 10s);
+  const std::optional<pid_t> old = runtime_.ServerPid();
+  ASSERT_TRUE(old) << "the old build's server is not running";
+
+  Run({"--prepare"}, env);
+  EXPECT_TRUE(Ended(*old, 5s)) << "the old build's server is still running";
+  const std::optional<pid_t> now = runtime_.ServerPid();
+  ASSERT_TRUE(now) << "no server took the socket";
+  EXPECT_NE(*now, *old);
+  EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(*now) + "/exe"),
+            std::filesystem::canonical(built / "playmodl-speech"))
+      << "the server answering is not this build's";
+  EXPECT_TRUE(runtime_.ServerRunning());
+  EXPECT_TRUE(runtime_.ServerStatus()) << "this build's server does not answer";
+  runtime_.StopServer();  // while its sound server is still there
+}
+
 TEST_F(Client, WithoutADeviceItEndsQuicklyAndLeavesNoServer) {
   const Timed t = Run({"/V100", "/R25", "/S", "A"}, NoDevice());
   EXPECT_EQ(t.Out.ExitCode, 1) << t.Out.Stderr;
@@ -142,6 +195,49 @@ TEST_F(Client, AWriteErrorOnStandardOutputIsSaid) {
     const Outcome out = RunProgram({"sh", "-c", "exec \"$0\" \"$1\" >/dev/full", PlaymodlPath(), option}, NoDevice());
     EXPECT_EQ(out.ExitCode, 1) << option;
     EXPECT_EQ(out.Stderr, "PLAYMODL: write error: No space left on device\n") << option;
+  }
+}
+
+// What --prepare hands the server: the switches with the letter in either
+// case, glued on or as the next word, 100 and 25 unless given, and the form
+// PLAYMODL_SAY names, letters when it is set but empty as when it is not set.
+TEST_F(Client, PrepareHandsTheServerItsVolumeSpeedAndForm) {
+  struct Case {
+    std::vector<std::string> Args;
+    std::optional<std::string> Form;  // PLAYMODL_SAY
+    int Volume;
+    int Speed;
+    std::string Said;
+  };
+  const std::vector<Case> cases = {
+      {{}, std::nullopt, 100, 25, "letters"},
+      {{"/V50"}, std::nullopt, 50, 25, "letters"},
+      {{"/v50"}, std::nullopt, 50, 25, "letters"},
+      {{"/r7", "/v", "30"}, std::nullopt, 30, 7, "letters"},
+      {{"/R$ff"}, std::nullopt, 100, 255, "letters"},
+      {{}, "", 100, 25, "letters"},
+      {{"/v80"}, "nato", 80, 25, "nato"},
+  };
+  FakeServer server(runtime_, FakeServer::Greeting::Echo);
+  ASSERT_TRUE(server.Listening());
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--prepare"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    std::string shown;
+    for (const std::string& a : args) shown += " " + a;
+    if (c.Form) shown += " with PLAYMODL_SAY=\"" + *c.Form + "\"";
+    const std::size_t before = server.Requests().size();
+    const Timed t = Run(args, With(NoDevice(), "PLAYMODL_SAY", c.Form));
+    EXPECT_EQ(t.Out.ExitCode, 0) << shown << ": " << t.Out.Stderr;
+    EXPECT_EQ(t.Out.Stderr, "") << shown;
+    const auto requests = server.Requests();
+    EXPECT_EQ(requests.size(), before + 1) << shown;
+    if (requests.size() != before + 1) continue;
+    const link::Message& asked = requests.back();
+    EXPECT_EQ(asked.What, link::Kind::Prepare) << shown;
+    EXPECT_EQ(asked.A, c.Volume) << shown;
+    EXPECT_EQ(asked.B, c.Speed) << shown;
+    EXPECT_EQ(asked.GetText(), c.Said) << shown;
   }
 }
 

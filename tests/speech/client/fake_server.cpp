@@ -82,6 +82,10 @@ void FakeServer::Talk(int fd) {
       link::Message done;
       done.What = link::Kind::Done;
       link::Send(fd, done);
+    } else if (request.What == link::Kind::Prepare) {
+      link::Message ready;
+      ready.What = link::Kind::Ready;
+      link::Send(fd, ready);
     } else if (request.What == link::Kind::Tone) {
       link::Message reply;
       reply.What = greeting_ == Greeting::NoDevice ? link::Kind::NoDevice : link::Kind::Ready;

@@ -1,6 +1,6 @@
 // A speech server that is not PLAYMODL's own, at the socket PLAYMODL looks
 // for: it greets as it is told to, notes what it is asked and answers a
-// request to speak or to sound a tone.
+// request to speak, to prepare or to sound a tone.
 #pragma once
 
 #include <atomic>
@@ -16,7 +16,7 @@ namespace playmodl_test {
 class FakeServer {
  public:
   enum class Greeting {
-    Echo,        // as a server of the client's own build; plays for 30 ms, sounds a tone
+    Echo,        // as a server of the client's own build; plays for 30 ms, is ready, sounds a tone
     OtherBuild,  // as a server of another build
     Never,       // takes the connection and says nothing
     Late,        // greets as Echo, but only after 200 ms

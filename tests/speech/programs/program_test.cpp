@@ -232,6 +232,13 @@ TEST_F(Program, AnUnknownFormEndsWithOneLineAndNoSound) {
   }
 }
 
+// PLAYMODL_SAY set but empty is as when it is not set: letters.
+TEST_F(Program, AnEmptyFormIsLetters) {
+  for (const std::string base : {"A", "T"}) {
+    EXPECT_EQ(Speak(100, 25, base, "").Samples, Speak(100, 25, base).Samples) << base;
+  }
+}
+
 TEST_F(Program, TheSameRequestGivesTheSameSamples) {
   EXPECT_EQ(Speak(37, 99, "T").Samples, Speak({"/V", "37", "/R$63", "/S", "T"}).Samples);
 }

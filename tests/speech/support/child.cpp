@@ -247,6 +247,12 @@ std::string ReadProcFile(const std::string& path) {
 }
 }  // namespace
 
+bool ProcessEnded(pid_t pid) {
+  const std::string stat = ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
+  const auto close = stat.rfind(')');  // the name may hold any character
+  return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
+}
+
 long Wakeups(pid_t pid) {
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   DIR* dir = opendir(tasks.c_str());

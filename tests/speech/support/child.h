@@ -108,6 +108,9 @@ class SpeechRuntime {
   TempDir dir_;
 };
 
+// Whether the process has ended: gone, or ended and not yet waited for.
+bool ProcessEnded(pid_t pid);
+
 // How often the process's threads have been switched out (woken up, and
 // taken off the processor) so far; -1 when it is gone.
 long Wakeups(pid_t pid);
