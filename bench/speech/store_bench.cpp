@@ -18,7 +18,7 @@
 namespace {
 
 namespace pt = playmodl_test;
-namespace link = platform::speech;
+namespace link = speech::protocol;
 using namespace std::chrono_literals;
 constexpr int Pairs = 640;
 

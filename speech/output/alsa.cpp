@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace playmodl {
+namespace speech::output {
 
 namespace {
 
@@ -36,11 +36,11 @@ DeviceFactory DefaultDeviceFactory() {
   return factory;
 }
 
-void SoundDevice::Destroy::operator()(audio_object* object) const { audio_object_destroy(object); }
+void AlsaOutput::Destroy::operator()(audio_object* object) const { audio_object_destroy(object); }
 
-SoundDevice::~SoundDevice() { Close(); }
+AlsaOutput::~AlsaOutput() { Close(); }
 
-std::string SoundDevice::Open(int sampleRate) {
+std::string AlsaOutput::Open(int sampleRate) {
   Close();
   object_.reset();
   SilenceAlsaMessages();
@@ -59,12 +59,12 @@ std::string SoundDevice::Open(int sampleRate) {
   return {};
 }
 
-void SoundDevice::Close() {
+void AlsaOutput::Close() {
   if (open_) audio_object_close(object_.get());
   open_ = false;
 }
 
-std::string SoundDevice::Play(std::span<const std::int16_t> samples) {
+std::string AlsaOutput::Play(std::span<const std::int16_t> samples) {
   if (!open_) return "the sound device is not open";
   if (!samples.empty()) {
     const int error = audio_object_write(object_.get(), samples.data(), samples.size_bytes());
@@ -75,4 +75,4 @@ std::string SoundDevice::Play(std::span<const std::int16_t> samples) {
   return {};
 }
 
-}  // namespace playmodl
+}  // namespace speech::output

@@ -9,20 +9,20 @@
 
 struct audio_object;
 
-namespace playmodl {
+namespace speech::output {
 
 // pcaudiolib's create_audio_device_object, which this program also defines
-// for espeak-ng's sake (see speech.cpp): the next definition after the
+// for espeak-ng's sake (see speech/synth/espeak.cpp): the next definition after the
 // program's own.
 using DeviceFactory = audio_object* (*)(const char* device, const char* application, const char* description);
 DeviceFactory DefaultDeviceFactory();
 
-class SoundDevice {
+class AlsaOutput {
  public:
-  SoundDevice() = default;
-  ~SoundDevice();
-  SoundDevice(const SoundDevice&) = delete;
-  SoundDevice& operator=(const SoundDevice&) = delete;
+  AlsaOutput() = default;
+  ~AlsaOutput();
+  AlsaOutput(const AlsaOutput&) = delete;
+  AlsaOutput& operator=(const AlsaOutput&) = delete;
 
   // Mono 16-bit samples at the rate. Empty when open, else why there is no
   // device, in a few words.
@@ -41,4 +41,4 @@ class SoundDevice {
   bool open_ = false;
 };
 
-}  // namespace playmodl
+}  // namespace speech::output

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace playmodl {
+#include "speech/protocol/limits.h"
+
+namespace speech::output {
 
 namespace {
 
@@ -19,7 +21,6 @@ namespace {
 constexpr pa_usec_t Latency = 4000;
 // The tone's amplitude: well below full scale, the speaker was never loud.
 constexpr std::int16_t ToneLevel = 6000;
-constexpr int LongestToneMs = 1000;
 
 class Locked {
  public:
@@ -95,7 +96,8 @@ void PulseOutput::Start() {
     Fail(pa_strerror(pa_context_errno(context_)));
     return;
   }
-  connectLimit_ = pa_context_rttime_new(context_, pa_rtclock_now() + Usec(ConnectLimit), OnConnectLimit, this);
+  connectLimit_ =
+      pa_context_rttime_new(context_, pa_rtclock_now() + Usec(protocol::PulseConnectLimit), OnConnectLimit, this);
   if (pa_threaded_mainloop_start(loop_) < 0) Fail("PulseAudio's main loop could not start");
 }
 
@@ -174,12 +176,13 @@ void PulseOutput::OnConnectLimit(pa_mainloop_api* api, pa_time_event* event, con
   }
 }
 
-// Waits, the lock held, until the operation is done or AnswerLimit has
+// Waits, the lock held, until the operation is done or PulseAnswerLimit has
 // passed; it stays pending then, and its answer, should it come, says the
 // server answers again (OnDone).
 bool PulseOutput::Await(pa_operation* operation) {
   Limit limit{loop_};
-  pa_time_event* timer = pa_context_rttime_new(context_, pa_rtclock_now() + Usec(AnswerLimit), OnLimit, &limit);
+  pa_time_event* timer =
+      pa_context_rttime_new(context_, pa_rtclock_now() + Usec(protocol::PulseAnswerLimit), OnLimit, &limit);
   while (timer != nullptr && pa_operation_get_state(operation) == PA_OPERATION_RUNNING && state_ == State::Ready &&
          !limit.Passed) {
     pa_threaded_mainloop_wait(loop_);
@@ -293,7 +296,7 @@ bool PulseOutput::ToneOn(int hz) {
   if (loop_ == nullptr || !withTone_ || !answering_ || hz <= 0 || hz >= rate_ / 2) return false;
   if (hz != toneHz_) {
     // A square wave, as the speaker made: high for the first half of each period.
-    toneSamples_.resize(static_cast<std::size_t>(rate_) * LongestToneMs / 1000);
+    toneSamples_.resize(static_cast<std::size_t>(rate_) * protocol::LongestTone.count() / 1000);
     for (std::size_t i = 0; i < toneSamples_.size(); ++i) {
       const std::uint64_t phase = (i * static_cast<std::uint64_t>(hz) * 2) / static_cast<std::uint64_t>(rate_);
       toneSamples_[i] = (phase % 2 == 0) ? ToneLevel : static_cast<std::int16_t>(-ToneLevel);
@@ -318,4 +321,4 @@ void PulseOutput::ToneOff() {
   tone_.Corked = true;
 }
 
-}  // namespace playmodl
+}  // namespace speech::output

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace playmodl {
+namespace speech::output {
 
 class PulseOutput {
  public:
@@ -33,11 +33,10 @@ class PulseOutput {
   // No server is started for it (no autospawn).
   void Start();
   State Current() const { return state_.load(); }
-  // False while the sound server leaves the connection (past ConnectLimit) or
-  // a request (past AnswerLimit) unanswered; true again once it answers.
+  // False while the sound server leaves the connection (past
+  // PulseConnectLimit) or a request (past PulseAnswerLimit) unanswered; true
+  // again once it answers.
   bool Answering() const { return answering_.load(); }
-  static constexpr std::chrono::milliseconds ConnectLimit{500};
-  static constexpr std::chrono::milliseconds AnswerLimit{500};
   std::string Error() const;
   // Readable whenever the state may have changed; Acknowledge empties it.
   int WakeFd() const { return wake_; }
@@ -60,8 +59,8 @@ class PulseOutput {
   // sound has been played, or given up).
   void Rest();
 
-  // The tone: a square wave at the frequency from now until ToneOff, one
-  // second at most.
+  // The tone: a square wave at the frequency from now until ToneOff,
+  // LongestTone at most.
   bool ToneOn(int hz);
   void ToneOff();
 
@@ -99,4 +98,4 @@ class PulseOutput {
   int toneHz_ = 0;
 };
 
-}  // namespace playmodl
+}  // namespace speech::output

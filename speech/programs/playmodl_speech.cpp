@@ -25,26 +25,21 @@
 
 #include "speech/output/alsa.h"
 #include "speech/output/pulse.h"
-#include "speech/server/server.h"
-#include "speech/synth/shaping.h"
-#include "speech/synth/espeak.h"
+#include "speech/output/wavfile.h"
 #include "speech/programs/switches.h"
+#include "speech/protocol/limits.h"
+#include "speech/protocol/link.h"
+#include "speech/server/server.h"
+#include "speech/synth/espeak.h"
 #include "speech/synth/helper.h"
+#include "speech/synth/shaping.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// espeak-ng's rate for every voice but MBROLA's, known before it starts so that
-// the device opens while it does.
-constexpr int ExpectedSampleRate = 22050;
-// A PulseAudio server that neither answers nor refuses within this is taken as none.
-constexpr auto PulseAnswer = 2s;
-// The server lock's descriptor, as PLAYMODL hands it over.
-constexpr int LockFd = 3;
-// Beyond the sound's length, for it to be played.
-constexpr auto PlayMargin = 1s;
-constexpr auto DeviceOpenLimit = 2s;
+using namespace speech;
+using namespace speech::protocol;  // the limits
+using output::AlsaOutput;
+using output::PulseOutput;
 
 void Complain(const std::string& message) { std::fprintf(stderr, "PLAYMODL: %s\n", message.c_str()); }
 
@@ -61,15 +56,15 @@ std::chrono::milliseconds LengthOf(std::span<const std::int16_t> sound, int samp
 
 // Plays and waits until the stream says the last sample has been played;
 // empty then, else why not.
-std::string PlayThroughPulse(playmodl::PulseOutput& pulse, std::span<const std::int16_t> sound, int sampleRate) {
+std::string PlayThroughPulse(PulseOutput& pulse, std::span<const std::int16_t> sound, int sampleRate) {
   if (sound.empty()) return {};
-  const auto limit = playmodl::PulseOutput::Clock::now() + LengthOf(sound, sampleRate) + PlayMargin;
+  const auto limit = PulseOutput::Clock::now() + LengthOf(sound, sampleRate) + PlayMargin;
   if (!pulse.Play(sound)) return pulse.Answering() ? pulse.Error() : "the sound server does not answer";
   for (;;) {
     const auto until = pulse.UntilPlayed();
     if (!until) return pulse.Answering() ? pulse.Error() : "the sound server does not answer";
-    if (*until <= 300us) return {};
-    if (playmodl::PulseOutput::Clock::now() + *until > limit) return "the sound server did not play the sound in time";
+    if (*until <= CloseEnough) return {};
+    if (PulseOutput::Clock::now() + *until > limit) return "the sound server did not play the sound in time";
     std::this_thread::sleep_for(*until);
   }
 }
@@ -93,17 +88,18 @@ void LimitDevice(std::chrono::milliseconds limit) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace playmodl;
   const std::vector<std::string_view> words(argv + 1, argv + argc);
-  if (words.size() == 1 && words[0] == "--serve") return Serve(LockFd);
-  if (words.size() == 1 && words[0] == SpeechMaker::HelperSwitch) MakeSpeech(SpeechMaker::HelperFd);
-  const ParsedSwitches parsed = ParseSwitches(words);
+  if (words.size() == 1 && words[0] == "--serve") return server::Serve(ServerLockFd);
+  if (words.size() == 1 && words[0] == synth::EspeakHelper::HelperSwitch) {
+    synth::RunHelper(synth::EspeakHelper::HelperFd);
+  }
+  const programs::ParsedSwitches parsed = programs::ParseSwitches(words);
   if (!parsed.Parsed) {
     Complain(parsed.Error + " (usage: PLAYMODL /V<1-100> /R<1-255> /S <character>)");
     return 2;
   }
   std::string formError;
-  const std::optional<platform::speech::SpokenForm> form = AskedForm(formError);
+  const std::optional<SpokenForm> form = programs::AskedForm(formError);
   if (!form) {
     Complain(formError);
     return 2;
@@ -117,7 +113,7 @@ int main(int argc, char** argv) {
   // the two happen side by side.
   std::optional<PulseOutput> pulse;
   if (!toFile) {
-    pulse.emplace(ExpectedSampleRate, false);
+    pulse.emplace(synth::ExpectedSampleRate, false);
     pulse->Start();
   }
 
@@ -125,34 +121,32 @@ int main(int argc, char** argv) {
   std::vector<std::int16_t> samples;
   int sampleRate = 0;
   {
-    Speaker speaker;
-    if (speaker.Error().empty()) {
-      sampleRate = speaker.SampleRate();
-      samples = speaker.Speak(request.Character, EspeakRate(request.Speed), request.Number, request.Form);
+    synth::Espeak espeak;
+    if (espeak.Error().empty()) {
+      sampleRate = espeak.SampleRate();
+      samples = espeak.Speak(request.Character, synth::EspeakRate(request.Speed), request.Number, request.Form);
     } else {
-      Complain(speaker.Error());
+      Complain(espeak.Error());
       status = 1;
     }
   }
   if (status != 0) return status;
 
-  const SampleRange range = AudibleRange(samples, sampleRate);
-  const std::span<std::int16_t> sound(samples.data() + range.Begin, range.End - range.Begin);
-  ApplyGain(sound, VolumeGain(request.Volume));
+  const std::vector<std::int16_t> sound = synth::Shaped(samples, sampleRate, request.Volume);
 
   if (toFile) {
-    if (!WriteFile(wavPath, WavFile(sound, sampleRate))) {
+    if (!WriteFile(wavPath, output::WavFile(sound, sampleRate))) {
       Complain(std::string("cannot write ") + wavPath);
       return 1;
     }
     return 0;
   }
 
-  if (sampleRate != ExpectedSampleRate) {
+  if (sampleRate != synth::ExpectedSampleRate) {
     pulse.emplace(sampleRate, false);
     pulse->Start();
   }
-  const PulseOutput::State state = pulse->WaitSettled(PulseOutput::Clock::now() + PulseAnswer);
+  const PulseOutput::State state = pulse->WaitSettled(PulseOutput::Clock::now() + PulseSettleLimit);
   if (state == PulseOutput::State::Ready) {
     const std::string error = PlayThroughPulse(*pulse, sound, sampleRate);
     if (error.empty()) return 0;
@@ -167,7 +161,7 @@ int main(int argc, char** argv) {
   pulse.reset();
 
   // No PulseAudio: ALSA, through the library espeak-ng plays with itself.
-  SoundDevice device;
+  AlsaOutput device;
   LimitDevice(DeviceOpenLimit);
   if (const std::string error = device.Open(sampleRate); !error.empty()) {
     Complain("no sound device: " + error);

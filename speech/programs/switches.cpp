@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <utility>
 
-namespace playmodl {
+namespace speech::programs {
 
 namespace {
 
@@ -61,7 +61,8 @@ ParsedSwitches ParseSwitches(std::span<const std::string_view> words) {
       const std::string_view ch = words[++i];
       if (ch.size() == 1) {
         character = static_cast<std::uint8_t>(ch[0]);
-      } else if (ch.size() >= 2 && ch.size() <= MaxNumberDigits && ch.find_first_not_of("0123456789") == std::string_view::npos) {
+      } else if (ch.size() >= 2 && ch.size() <= protocol::MaxNumberDigits &&
+                 ch.find_first_not_of("0123456789") == std::string_view::npos) {
         character = '0';
         spokenNumber = 0;
         for (char d : ch) spokenNumber = spokenNumber * 10 + (d - '0');
@@ -81,8 +82,8 @@ ParsedSwitches ParseSwitches(std::span<const std::string_view> words) {
     }
     const std::optional<std::int16_t> number = ReadNumber(value);
     const bool isVolume = letter == 'V';
-    const int low = isVolume ? MinVolume : MinSpeed;
-    const int high = isVolume ? MaxVolume : MaxSpeed;
+    const int low = isVolume ? protocol::MinVolume : protocol::MinSpeed;
+    const int high = isVolume ? protocol::MaxVolume : protocol::MaxSpeed;
     if (!number || *number < low || *number > high) {
       return Fail(std::string(isVolume ? "volume" : "speed") + " must be " + std::to_string(low) + " to " +
                   std::to_string(high) + ", not \"" + Shown(value) + "\"");
@@ -96,14 +97,27 @@ ParsedSwitches ParseSwitches(std::span<const std::string_view> words) {
   return {Request{*volume, *speed, *character, spokenNumber}, {}};
 }
 
-std::optional<platform::speech::SpokenForm> AskedForm(std::string& error) {
-  namespace speech = platform::speech;
-  const std::optional<speech::SpokenForm> form = speech::FormAsked();
+std::optional<Preparing> ParsePrepareSwitches(std::span<const std::string_view> words) {
+  Preparing asked;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string_view w = words[i];
+    const bool isVolume = w.size() >= 2 && w[0] == '/' && Upper(w[1]) == 'V';
+    const bool isSpeed = w.size() >= 2 && w[0] == '/' && Upper(w[1]) == 'R';
+    const std::string_view value = w.size() > 2 ? w.substr(2) : (i + 1 < words.size() ? words[++i] : "");
+    const std::optional<std::int16_t> n = ReadNumber(value);
+    if ((!isVolume && !isSpeed) || !n) return std::nullopt;
+    (isVolume ? asked.Volume : asked.Speed) = *n;
+  }
+  return asked;
+}
+
+std::optional<protocol::SpokenForm> AskedForm(std::string& error) {
+  const std::optional<protocol::SpokenForm> form = protocol::FormAsked();
   if (!form) {
-    error = std::string(speech::FormVariable) + " must be " + speech::FormNames + ", not \"" +
-            Shown(std::getenv(speech::FormVariable)) + "\"";
+    error = std::string(protocol::FormVariable) + " must be " + protocol::FormNames + ", not \"" +
+            Shown(std::getenv(protocol::FormVariable)) + "\"";
   }
   return form;
 }
 
-}  // namespace playmodl
+}  // namespace speech::programs

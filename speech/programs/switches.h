@@ -1,4 +1,5 @@
-// The command line PLAYMODL is started with: /V<volume> /R<speed> /S <character>.
+// The command line PLAYMODL is started with: /V<volume> /R<speed> /S <character>,
+// or --prepare [/V<volume>] [/R<speed>].
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,9 @@
 #include "speech/protocol/forms.h"
 #include "speech/protocol/request.h"
 
-namespace playmodl {
+namespace speech::programs {
+
+using protocol::Request;
 
 // A number as the editor's options dialog reads it, so that whatever the dialog
 // accepted reads the same here: leading blanks, an optional sign, "$" for
@@ -30,8 +33,17 @@ struct ParsedSwitches {
 // appears once, the letter in either case, in any order.
 ParsedSwitches ParseSwitches(std::span<const std::string_view> words);
 
+// The volume and speed --prepare makes the bases at.
+struct Preparing {
+  int Volume = protocol::DefaultVolume;
+  int Speed = protocol::DefaultSpeed;
+};
+// The words after --prepare: /V and /R as above, each optional; nothing for
+// any other word.
+std::optional<Preparing> ParsePrepareSwitches(std::span<const std::string_view> words);
+
 // The spoken form PLAYMODL_SAY asks for (letters when it is not set); when
 // it names none, nothing, and error says so in one line.
-std::optional<platform::speech::SpokenForm> AskedForm(std::string& error);
+std::optional<protocol::SpokenForm> AskedForm(std::string& error);
 
-}  // namespace playmodl
+}  // namespace speech::programs

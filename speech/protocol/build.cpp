@@ -9,7 +9,7 @@
 #define NUCLEOPAD_VERSION "0"
 #endif
 
-namespace playmodl {
+namespace speech::protocol {
 
 const char* Version() { return NUCLEOPAD_VERSION; }
 
@@ -24,4 +24,4 @@ std::string BuildOf(const std::string& file) {
   return text;
 }
 
-}  // namespace playmodl
+}  // namespace speech::protocol

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace playmodl {
+namespace speech::protocol {
 
 // The project's version, as CMake has it.
 const char* Version();
@@ -14,4 +14,4 @@ const char* Version();
 // when the file cannot be examined.
 std::string BuildOf(const std::string& file);
 
-}  // namespace playmodl
+}  // namespace speech::protocol

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdlib>
 
-namespace platform::speech {
+namespace speech::protocol {
 
 namespace {
 
@@ -27,4 +27,4 @@ std::optional<SpokenForm> FormAsked() {
   return FormNamed(text);
 }
 
-}  // namespace platform::speech
+}  // namespace speech::protocol

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-namespace platform::speech {
+namespace speech::protocol {
 
 enum class SpokenForm : std::uint8_t {
   Letters,  // each letter by its name: "ay", "see", "gee", "tee"
@@ -27,4 +27,4 @@ std::optional<SpokenForm> FormNamed(std::string_view name);
 // when it names no form.
 std::optional<SpokenForm> FormAsked();
 
-}  // namespace platform::speech
+}  // namespace speech::protocol

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace platform::speech {
+namespace speech::protocol {
 
 void Message::SetText(std::string_view text) {
   Text.fill('\0');
@@ -100,4 +100,4 @@ Received Receive(int fd, Message& message, Clock::time_point deadline) {
   }
 }
 
-}  // namespace platform::speech
+}  // namespace speech::protocol

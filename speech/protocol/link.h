@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::speech {
+namespace speech::protocol {
 
 // Changed whenever a message changes meaning; a server greeted with another
 // one steps aside.
@@ -61,11 +61,6 @@ struct Message {
 
 using Clock = std::chrono::steady_clock;
 
-// The server stamps its lock file (its time of change) every second while
-// it runs; one that does not greet and whose stamp is older than this has
-// stopped for good, and the next PLAYMODL replaces it.
-inline constexpr std::chrono::seconds StuckAfter{10};
-
 // The private folder, made when missing: $XDG_RUNTIME_DIR/nucleopad, or
 // /tmp/nucleopad-<uid> where XDG_RUNTIME_DIR is not set. Nothing when it is
 // not a folder of this user that only this user may enter (then no server
@@ -73,6 +68,9 @@ inline constexpr std::chrono::seconds StuckAfter{10};
 std::optional<std::string> Folder();
 std::string SocketPath(const std::string& folder);
 std::string LockPath(const std::string& folder);
+// The descriptor the lock is handed to a server on by the PLAYMODL that
+// starts it.
+inline constexpr int ServerLockFd = 3;
 
 // A connection to the socket, or -1 (errno set). Never blocks.
 int Connect(const std::string& socketPath);
@@ -86,4 +84,4 @@ enum class Received { Message, Closed, TimedOut };
 // this protocol's form counts as the connection closed.
 Received Receive(int fd, Message& message, Clock::time_point deadline);
 
-}  // namespace platform::speech
+}  // namespace speech::protocol

@@ -4,7 +4,6 @@
 #include "speech/server/server.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -22,48 +21,25 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
+#include "speech/output/pulse.h"
+#include "speech/protocol/build.h"
+#include "speech/protocol/limits.h"
 #include "speech/protocol/link.h"
 #include "speech/protocol/request.h"
-#include "speech/output/pulse.h"
-#include "speech/synth/shaping.h"
+#include "speech/server/store.h"
 #include "speech/synth/espeak.h"
-#include "speech/synth/helper.h"
-#include "speech/protocol/build.h"
 
-namespace playmodl {
+namespace speech::server {
 
 namespace {
 
-namespace link = platform::speech;
-using link::Clock;
-using link::Kind;
-using link::Message;
+using namespace protocol;  // the messages and the limits
+using output::PulseOutput;
 using namespace std::chrono_literals;
 
-constexpr int ExpectedSampleRate = 22050;
-constexpr auto DefaultIdle = 600s;
-// A sound server that has gone is looked for again this often, and given up
-// for good after the last.
-constexpr auto ReconnectEvery = 500ms;
-constexpr auto GiveUpAfter = 10s;
-// A connection that has not greeted by then is closed: it holds the server
-// past its idle limit else.
-constexpr auto GreetLimit = 5s;
-// How long the listener rests when there is no descriptor for a connection.
-constexpr auto AcceptPause = 100ms;
-// How often the server checks that its socket is still its own.
-constexpr auto CheckEvery = 1s;
-// A sound this close to its end is taken as played.
-constexpr auto CloseEnough = 300us;
-// A sound not played by its length and this much more is given up.
-constexpr auto PlayMargin = 1s;
 constexpr const char* Hangs = "the sound server does not answer";
-// The bytes of sound kept, at most (some 600 bases, or 200 positions);
-// beyond it the store starts again and gives its memory back.
-constexpr std::size_t MostSoundBytes = 16 << 20;
 
 std::chrono::seconds IdleLimit() {
   const char* text = std::getenv("PLAYMODL_IDLE_SECONDS");
@@ -105,8 +81,6 @@ class Server {
   void Check();
   void Retire();
   void WatchOutput();
-  const std::vector<std::int16_t>* SoundOf(const Request& r);
-  void Ahead(int volume, int speed, SpokenForm form);
   bool Reply(int fd, Kind what, int a = 0, const std::string& text = {});
   void NoDevice(int fd, const std::string& why = {});
   bool Hanging() const { return out_ && out_->Current() != PulseOutput::State::Failed && !out_->Answering(); }
@@ -121,8 +95,8 @@ class Server {
   ino_t socketInode_ = 0;
   dev_t socketDevice_ = 0;
   std::string build_;
-  std::unique_ptr<SpeechMaker> speaker_;
-  int rate_ = ExpectedSampleRate;
+  std::unique_ptr<SoundStore> store_;
+  int rate_ = synth::ExpectedSampleRate;
   std::unique_ptr<PulseOutput> out_;
   bool everReady_ = false;
   std::optional<Clock::time_point> lostAt_;
@@ -133,9 +107,6 @@ class Server {
   Clock::time_point checkAt_{};
   Clock::time_point playLimit_{};
   Clock::time_point acceptAt_{};  // out of descriptors: the listener waits until then
-  std::map<SoundKey, std::vector<std::int16_t>> sounds_;
-  std::size_t soundBytes_ = 0;
-  std::deque<Request> ahead_;
   Clock::time_point lastUse_ = Clock::now();
   Clock::time_point nextSelfCheck_ = Clock::now() + CheckEvery;
   bool retired_ = false;
@@ -151,9 +122,9 @@ Server::~Server() {
 }
 
 bool Server::Listen() {
-  const std::optional<std::string> folder = link::Folder();
+  const std::optional<std::string> folder = protocol::Folder();
   if (!folder) return false;
-  socketPath_ = link::SocketPath(*folder);
+  socketPath_ = protocol::SocketPath(*folder);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (socketPath_.size() >= sizeof(address.sun_path)) return false;
@@ -203,18 +174,18 @@ bool Server::Reply(int fd, Kind what, int a, const std::string& text) {
   m.What = what;
   m.A = a;
   m.SetText(text);
-  return link::Send(fd, m);
+  return protocol::Send(fd, m);
 }
 
 // Why there is no device, to a client waiting for a sound or a tone.
 void Server::NoDevice(int fd, const std::string& why) {
   if (fd < 0) return;
   if (Hanging()) {
-    Reply(fd, Kind::NoDevice, link::SoundServerHangs, Hangs);
+    Reply(fd, Kind::NoDevice, protocol::SoundServerHangs, Hangs);
   } else if (!why.empty()) {
-    Reply(fd, Kind::NoDevice, link::NoSoundServer, why);
+    Reply(fd, Kind::NoDevice, protocol::NoSoundServer, why);
   } else {
-    Reply(fd, Kind::NoDevice, link::NoSoundServer, out_ ? out_->Error() : std::string("no sound server"));
+    Reply(fd, Kind::NoDevice, protocol::NoSoundServer, out_ ? out_->Error() : std::string("no sound server"));
   }
 }
 
@@ -239,7 +210,7 @@ void Server::Accept() {
       return;
     }
     if (fd < 0) return;
-    if (!link::PeerOfSameUser(fd)) {
+    if (!protocol::PeerOfSameUser(fd)) {
       close(fd);  // another user's process: not a word
       ++refused_;
       continue;
@@ -274,14 +245,14 @@ void Server::Read(int fd) {
     auto it = clients_.find(fd);
     if (it == clients_.end()) return;
     Message m;
-    switch (link::Receive(fd, m, Clock::now())) {
-      case link::Received::Message:
+    switch (protocol::Receive(fd, m, Clock::now())) {
+      case protocol::Received::Message:
         Handle(fd, it->second, m);
         break;
-      case link::Received::Closed:
+      case protocol::Received::Closed:
         Drop(fd);
         return;
-      case link::Received::TimedOut:
+      case protocol::Received::TimedOut:
         return;
     }
   }
@@ -295,10 +266,10 @@ void Server::Handle(int fd, Client& client, const Message& m) {
       return;
     }
     client.Greeted = true;
-    client.Speech = m.A == link::SpeechClient;
+    client.Speech = m.A == protocol::SpeechClient;
     const bool ready = out_ && out_->Current() == PulseOutput::State::Ready;
     Reply(fd, Kind::Hello, ready ? 1 : 0, build_);
-    if (m.Version != link::Protocol || (client.Speech && m.GetText() != build_)) {
+    if (m.Version != protocol::Protocol || (client.Speech && m.GetText() != build_)) {
       // A PLAYMODL of another build: it starts a server of its own.
       if (!retired_) Retire();
       Drop(fd);
@@ -307,8 +278,8 @@ void Server::Handle(int fd, Client& client, const Message& m) {
   }
   switch (m.What) {
     case Kind::Speak: {
-      const std::optional<platform::speech::SpokenForm> form = platform::speech::FormNamed(m.GetText());
-      Request r{m.A, m.B, static_cast<std::uint8_t>(m.C), m.D, form.value_or(platform::speech::SpokenForm::Letters)};
+      const std::optional<SpokenForm> form = FormNamed(m.GetText());
+      Request r{m.A, m.B, static_cast<std::uint8_t>(m.C), m.D, form.value_or(SpokenForm::Letters)};
       if (r.Volume < MinVolume || r.Volume > MaxVolume || r.Speed < MinSpeed || r.Speed > MaxSpeed || m.C < 0 ||
           m.C > 255 || m.D < -1 || m.D > MaxNumber || !form) {
         Reply(fd, Kind::NoDevice, 0, "a request out of range");
@@ -321,7 +292,7 @@ void Server::Handle(int fd, Client& client, const Message& m) {
     case Kind::Prepare: {
       const int volume = std::clamp(m.A, MinVolume, MaxVolume);
       const int speed = std::clamp(m.B, MinSpeed, MaxSpeed);
-      const auto form = platform::speech::FormNamed(m.GetText()).value_or(platform::speech::SpokenForm::Letters);
+      const auto form = FormNamed(m.GetText()).value_or(SpokenForm::Letters);
       queue_.push_back(Job{fd, true, Request{volume, speed, 'A', -1, form}});
       break;
     }
@@ -338,7 +309,7 @@ void Server::Handle(int fd, Client& client, const Message& m) {
       status.What = Kind::Status;
       status.A = played_;
       status.B = refused_;
-      link::Send(fd, status);
+      protocol::Send(fd, status);
       break;
     }
     case Kind::ToneOff:
@@ -351,44 +322,12 @@ void Server::Handle(int fd, Client& client, const Message& m) {
   }
 }
 
-// Nothing when it could not be made; then it is made anew when next asked.
-const std::vector<std::int16_t>* Server::SoundOf(const Request& r) {
-  SoundKey key = SoundKeyOf(r);
-  auto it = sounds_.find(key);
-  if (it != sounds_.end()) return &it->second;
-  std::optional<std::vector<std::int16_t>> samples =
-      speaker_->Speak(r.Character, EspeakRate(r.Speed), r.Number, r.Form);
-  if (!samples) return nullptr;
-  const SampleRange range = AudibleRange(*samples, rate_);
-  std::vector<std::int16_t> sound(samples->begin() + static_cast<std::ptrdiff_t>(range.Begin),
-                                  samples->begin() + static_cast<std::ptrdiff_t>(range.End));
-  samples.reset();
-  ApplyGain(sound, VolumeGain(r.Volume));
-  const std::size_t bytes = sound.size() * sizeof(std::int16_t);
-  if (soundBytes_ + bytes > MostSoundBytes) {
-    sounds_.clear();
-    soundBytes_ = 0;
-    malloc_trim(0);  // the freed sounds are scattered through the heap
-  }
-  soundBytes_ += bytes;
-  return &sounds_.emplace(std::move(key), std::move(sound)).first->second;
-}
-
-// The four bases at a volume, speed and form just asked for, made when there
-// is time, so that the next base at them is played at once.
-void Server::Ahead(int volume, int speed, SpokenForm form) {
-  for (char base : {'A', 'C', 'G', 'T'}) {
-    const Request r{volume, speed, static_cast<std::uint8_t>(base), -1, form};
-    if (!sounds_.contains(SoundKeyOf(r))) ahead_.push_back(r);
-  }
-}
-
 void Server::Pump() {
   while (!playing_ && !queue_.empty()) {
     const PulseOutput::State state = out_ ? out_->Current() : PulseOutput::State::Failed;
     Job job = queue_.front();
     if (state == PulseOutput::State::Connecting && !Hanging()) {
-      if (!job.Prepare) SoundOf(job.What);  // made while the sound server answers
+      if (!job.Prepare) store_->SoundOf(job.What);  // made while the sound server answers
       return;
     }
     queue_.pop_front();
@@ -396,19 +335,16 @@ void Server::Pump() {
       NoDevice(job.Fd);
       continue;
     }
-    Ahead(job.What.Volume, job.What.Speed, job.What.Form);
+    store_->Ahead(job.What.Volume, job.What.Speed, job.What.Form);
     if (job.Prepare) {
       // Ready means the four bases are made: the first base is as quick as any.
-      while (!ahead_.empty()) {
-        SoundOf(ahead_.front());
-        ahead_.pop_front();
-      }
+      while (store_->AnyAhead()) store_->MakeAhead();
       Reply(job.Fd, Kind::Ready);
       continue;
     }
-    const std::vector<std::int16_t>* made = SoundOf(job.What);
+    const std::vector<std::int16_t>* made = store_->SoundOf(job.What);
     if (made == nullptr) {
-      Reply(job.Fd, Kind::NoDevice, link::NotMade, "the sound could not be made");
+      Reply(job.Fd, Kind::NoDevice, protocol::NotMade, "the sound could not be made");
       continue;
     }
     const std::vector<std::int16_t>& sound = *made;
@@ -501,7 +437,7 @@ void Server::WatchOutput() {
 bool Server::Finished() const {
   // Without a sound server: on for a moment, so that everyone already on
   // the way hears why.
-  if (stop_) return queue_.empty() && !playing_ && clients_.empty() && Clock::now() - lastUse_ > 100ms;
+  if (stop_) return queue_.empty() && !playing_ && clients_.empty() && Clock::now() - lastUse_ > EndLinger;
   if (retired_) return queue_.empty() && !playing_ && clients_.empty();
   return false;
 }
@@ -520,11 +456,11 @@ int Server::Run() {
   build_ = BuildOf("/proc/self/exe");
   if (signals_ < 0 || !Listen()) return 1;
 
-  speaker_ = std::make_unique<SpeechMaker>();  // starts while the sound server connects
-  StartOutput(ExpectedSampleRate);
-  if (!speaker_->Error().empty()) return 1;
-  if (speaker_->SampleRate() != ExpectedSampleRate) {
-    rate_ = speaker_->SampleRate();
+  store_ = std::make_unique<SoundStore>();  // its helper starts while the sound server connects
+  StartOutput(synth::ExpectedSampleRate);
+  if (!store_->Error().empty()) return 1;
+  if (store_->SampleRate() != synth::ExpectedSampleRate) {
+    rate_ = store_->SampleRate();
     StartOutput(rate_);
   }
 
@@ -546,9 +482,11 @@ int Server::Run() {
     wake = std::min(wake, greetBy);
     if (playing_) wake = std::min(wake, checkAt_);
     if (lostAt_) wake = std::min(wake, retryAt_);
-    if (clients_.empty() && queue_.empty() && !playing_) wake = std::min(wake, lastUse_ + (stop_ ? 101ms : idle_));
+    if (clients_.empty() && queue_.empty() && !playing_) {
+      wake = std::min(wake, lastUse_ + (stop_ ? EndLinger + 1ms : idle_));
+    }
     // Sounds to make ahead are made when nothing is due within a few ms.
-    const bool spare = !ahead_.empty() && (!playing_ || checkAt_ - now > 15ms) && queue_.empty();
+    const bool spare = store_->AnyAhead() && (!playing_ || checkAt_ - now > AheadRoom) && queue_.empty();
     // To the microsecond: the answer that a sound has been played is due then.
     const auto left = spare ? 0 : std::max<long long>(0, std::chrono::ceil<std::chrono::microseconds>(wake - now).count());
     const timespec timeout{static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
@@ -567,17 +505,13 @@ int Server::Run() {
     if (Clock::now() >= greetBy) DropSilent();
     Pump();
     Check();
-    if (spare && !ahead_.empty() && queue_.empty()) {
-      const Request r = ahead_.front();
-      ahead_.pop_front();
-      SoundOf(r);
-    }
+    if (spare && queue_.empty()) store_->MakeAhead();
 
     const auto after = Clock::now();
     if (clients_.empty() && queue_.empty() && !playing_ && after - lastUse_ >= idle_) break;
     if (!retired_ && after >= nextSelfCheck_) {
       nextSelfCheck_ = after + CheckEvery;
-      futimens(lockFd_, nullptr);  // alive: see link::StuckAfter
+      futimens(lockFd_, nullptr);  // alive: see StuckAfter
       struct stat st {};
       if (stat(socketPath_.c_str(), &st) != 0 || st.st_ino != socketInode_ || st.st_dev != socketDevice_) {
         // Taken away (its folder removed, say): no one can reach this server.
@@ -592,16 +526,9 @@ int Server::Run() {
 
 }  // namespace
 
-// The form's name, a blank, then the character's text, or "#" and the number.
-SoundKey SoundKeyOf(const Request& r) {
-  return {std::string(platform::speech::FormName(r.Form)) + " " +
-              (r.Number >= 0 ? "#" + std::to_string(r.Number) : SpokenText(r.Character)),
-          r.Speed, r.Volume};
-}
-
 int Serve(int lockFd) {
   Server server(lockFd);
   return server.Run();
 }
 
-}  // namespace playmodl
+}  // namespace speech::server

@@ -1,36 +1,29 @@
-// Speaking one character with espeak-ng, into samples held in memory.
+// espeak-ng in this process: one character (or a whole number) spoken into
+// samples held in memory.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "speech/protocol/forms.h"
 
-namespace playmodl {
+namespace speech::synth {
 
-// The text espeak-ng is given for a code page 437 byte: the character it stands
-// for, in UTF-8, a capital letter made small so that it is never announced as
-// "capital".
-std::string SpokenText(std::uint8_t code);
+using protocol::SpokenForm;
 
-using platform::speech::SpokenForm;
-
-// The words a form says for a code page 437 byte in place of its name, as
-// espeak-ng reads them (phonemes within [[ ]]); nothing where the form says
-// the character by its name, as letters does every character.
-std::optional<std::string_view> FormWords(std::uint8_t code, SpokenForm form);
+// espeak-ng's rate for every voice but MBROLA's, known before it starts so
+// that the sound device opens while it does.
+inline constexpr int ExpectedSampleRate = 22050;
 
 // espeak-ng set up for synchronous synthesis into memory with the voice its own
 // command speaks by default. espeak-ng is one per process, and so is this.
-class Speaker {
+class Espeak {
  public:
-  Speaker();
-  ~Speaker();
-  Speaker(const Speaker&) = delete;
-  Speaker& operator=(const Speaker&) = delete;
+  Espeak();
+  ~Espeak();
+  Espeak(const Espeak&) = delete;
+  Espeak& operator=(const Espeak&) = delete;
 
   // Empty when ready, else why espeak-ng could not start.
   const std::string& Error() const { return error_; }
@@ -50,4 +43,4 @@ class Speaker {
   int sampleRate_ = 0;
 };
 
-}  // namespace playmodl
+}  // namespace speech::synth

@@ -1,4 +1,4 @@
-// The speech maker's helper: it reads requests (the character, the rate, the
+// espeak-ng's helper: it reads requests (the character, the rate, the
 // number, the form) from its socket and answers each from a fork that speaks
 // it once. The server's side waits on it with a limit and starts another when
 // it is lost.
@@ -17,11 +17,12 @@
 #include <cstring>
 #include <utility>
 
+#include "speech/protocol/limits.h"
 #include "speech/synth/espeak.h"
 
 extern char** environ;
 
-namespace playmodl {
+namespace speech::synth {
 
 namespace {
 
@@ -32,9 +33,6 @@ struct Header {
   std::int32_t Rate = 0;
   std::uint32_t Count = 0;  // samples, or bytes of the message
 };
-
-// No sound is longer than this; a header that says more is garbage.
-constexpr std::uint32_t MostSamples = 60 * 48000;
 
 enum class Moved { All, Lost, Late };
 
@@ -74,19 +72,19 @@ void Answer(int fd, const std::string& error, int rate, const std::vector<std::i
 
 }  // namespace
 
-[[noreturn]] void MakeSpeech(int fd) {
+[[noreturn]] void RunHelper(int fd) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   prctl(PR_SET_NAME, "playmodl-espeak");  // told apart from the server in a process list
-  Speaker speaker;
-  Answer(fd, speaker.Error(), speaker.SampleRate(), {});
-  if (!speaker.Error().empty()) _exit(1);
+  Espeak espeak;
+  Answer(fd, espeak.Error(), espeak.SampleRate(), {});
+  if (!espeak.Error().empty()) _exit(1);
   std::array<std::int32_t, 4> request{};
   while (Move<true>(fd, request.data(), sizeof(request)) == Moved::All) {
     const pid_t child = fork();
     if (child == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
-      Answer(fd, {}, speaker.SampleRate(),
-             speaker.Speak(static_cast<std::uint8_t>(request[0]), request[1], request[2],
+      Answer(fd, {}, espeak.SampleRate(),
+             espeak.Speak(static_cast<std::uint8_t>(request[0]), request[1], request[2],
                            static_cast<SpokenForm>(request[3])));
       _exit(0);
     }
@@ -104,9 +102,9 @@ void Answer(int fd, const std::string& error, int rate, const std::vector<std::i
   _exit(0);
 }
 
-SpeechMaker::SpeechMaker(std::string program) : program_(std::move(program)) { Launch(); }
+EspeakHelper::EspeakHelper(std::string program) : program_(std::move(program)) { Launch(); }
 
-SpeechMaker::~SpeechMaker() {
+EspeakHelper::~EspeakHelper() {
   if (fd_ >= 0) close(fd_);  // it ends when its socket does
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
@@ -117,7 +115,7 @@ SpeechMaker::~SpeechMaker() {
 
 // This program again, never a fork of the server: the server has threads
 // by now, and a fork of it would hold their locks.
-bool SpeechMaker::Launch() {
+bool EspeakHelper::Launch() {
   waited_ = false;
   error_.clear();
   std::array<int, 2> pair{};
@@ -157,7 +155,7 @@ bool SpeechMaker::Launch() {
   return true;
 }
 
-void SpeechMaker::Lose() {
+void EspeakHelper::Lose() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   if (pid_ > 0) {
@@ -169,15 +167,15 @@ void SpeechMaker::Lose() {
   waited_ = false;
 }
 
-bool SpeechMaker::Started() {
+bool EspeakHelper::Started() {
   if (!waited_) {
     waited_ = true;
     Header h;
-    const auto deadline = Clock::now() + StartLimit;
+    const auto deadline = Clock::now() + protocol::HelperStartLimit;
     if (fd_ < 0 || Move<true>(fd_, &h, sizeof(h), deadline) != Moved::All) {
       error_ = "espeak-ng could not start";
     } else if (h.Ok != 1) {
-      error_.resize(std::min<std::uint32_t>(h.Count, 200));
+      error_.resize(std::min(h.Count, protocol::MostHelperErrorBytes));
       if (Move<true>(fd_, error_.data(), error_.size(), deadline) != Moved::All) error_ = "espeak-ng could not start";
     } else {
       sampleRate_ = h.Rate;
@@ -192,17 +190,17 @@ bool SpeechMaker::Started() {
   return error_.empty();
 }
 
-const std::string& SpeechMaker::Error() {
+const std::string& EspeakHelper::Error() {
   Started();
   return error_;
 }
 
-int SpeechMaker::SampleRate() {
+int EspeakHelper::SampleRate() {
   Started();
   return sampleRate_;
 }
 
-std::optional<std::vector<std::int16_t>> SpeechMaker::Speak(std::uint8_t code, int rate, std::int32_t number,
+std::optional<std::vector<std::int16_t>> EspeakHelper::Speak(std::uint8_t code, int rate, std::int32_t number,
                                                             SpokenForm form) {
   // A helper found lost is started again and asked once more.
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -215,14 +213,15 @@ std::optional<std::vector<std::int16_t>> SpeechMaker::Speak(std::uint8_t code, i
   return std::nullopt;
 }
 
-std::optional<std::vector<std::int16_t>> SpeechMaker::Ask(std::uint8_t code, int rate, std::int32_t number,
+std::optional<std::vector<std::int16_t>> EspeakHelper::Ask(std::uint8_t code, int rate, std::int32_t number,
                                                           SpokenForm form, bool& lost) {
-  const auto deadline = Clock::now() + SpeakLimit;
+  const auto deadline = Clock::now() + protocol::HelperSpeakLimit;
   std::array<std::int32_t, 4> request{code, rate, number, static_cast<std::int32_t>(form)};
   Header h;
   Moved moved = Move<false>(fd_, request.data(), sizeof(request), deadline);
   if (moved == Moved::All) moved = Move<true>(fd_, &h, sizeof(h), deadline);
-  if (moved == Moved::All && (h.Ok == 1 ? h.Count > MostSamples : h.Count > 200)) moved = Moved::Lost;
+  const std::uint32_t most = h.Ok == 1 ? protocol::MostSamples : protocol::MostHelperErrorBytes;
+  if (moved == Moved::All && h.Count > most) moved = Moved::Lost;
   std::vector<std::int16_t> samples(moved == Moved::All && h.Ok == 1 ? h.Count : 0);
   std::string message(moved == Moved::All && h.Ok != 1 ? h.Count : 0, '\0');
   if (moved == Moved::All) {
@@ -239,4 +238,4 @@ std::optional<std::vector<std::int16_t>> SpeechMaker::Ask(std::uint8_t code, int
   return samples;
 }
 
-}  // namespace playmodl
+}  // namespace speech::synth

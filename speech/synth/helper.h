@@ -9,7 +9,6 @@
 
 #include <sys/types.h>
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,39 +16,38 @@
 
 #include "speech/protocol/forms.h"
 
-namespace playmodl {
+namespace speech::synth {
 
-class SpeechMaker {
+using protocol::SpokenForm;
+
+class EspeakHelper {
  public:
   // Starts the helper: this program again (or the speech program named), in
   // its helper's part (HelperSwitch), with its end of a socket pair as
   // descriptor HelperFd.
-  explicit SpeechMaker(std::string program = "/proc/self/exe");
-  ~SpeechMaker();
-  SpeechMaker(const SpeechMaker&) = delete;
-  SpeechMaker& operator=(const SpeechMaker&) = delete;
+  explicit EspeakHelper(std::string program = "/proc/self/exe");
+  ~EspeakHelper();
+  EspeakHelper(const EspeakHelper&) = delete;
+  EspeakHelper& operator=(const EspeakHelper&) = delete;
 
   // Waits for espeak-ng to have started; empty when it has, else why not.
   const std::string& Error();
   int SampleRate();
   // The character (or the number, when 0 or more) at the rate in the form,
-  // as Speaker::Speak makes it in a fresh process; nothing when it could not
+  // as Espeak::Speak makes it in a fresh process; nothing when it could not
   // be made (no fork, no helper, or not in time).
-  std::optional<std::vector<std::int16_t>> Speak(
-      std::uint8_t code, int rate, std::int32_t number = -1,
-      platform::speech::SpokenForm form = platform::speech::SpokenForm::Letters);
+  std::optional<std::vector<std::int16_t>> Speak(std::uint8_t code, int rate, std::int32_t number = -1,
+                                                 SpokenForm form = SpokenForm::Letters);
 
   static constexpr const char* HelperSwitch = "--make-speech";
   static constexpr int HelperFd = 3;
-  static constexpr std::chrono::seconds StartLimit{3};
-  static constexpr std::chrono::seconds SpeakLimit{3};
 
  private:
   bool Launch();
   void Lose();  // ends the helper; the next request starts another
   bool Started();
-  std::optional<std::vector<std::int16_t>> Ask(std::uint8_t code, int rate, std::int32_t number,
-                                               platform::speech::SpokenForm form, bool& lost);
+  std::optional<std::vector<std::int16_t>> Ask(std::uint8_t code, int rate, std::int32_t number, SpokenForm form,
+                                               bool& lost);
   std::string program_;
   int fd_ = -1;
   pid_t pid_ = -1;
@@ -59,6 +57,6 @@ class SpeechMaker {
 };
 
 // The helper's part: answers the requests on the socket until it closes.
-[[noreturn]] void MakeSpeech(int fd);
+[[noreturn]] void RunHelper(int fd);
 
-}  // namespace playmodl
+}  // namespace speech::synth

@@ -1,19 +1,21 @@
-// The speed and volume scales, the silence cut and the WAV form.
+// The speed and volume scales and the silence cut.
 #include "speech/synth/shaping.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <string_view>
 
-namespace playmodl {
+#include "speech/protocol/request.h"
+
+namespace speech::synth {
 
 int EspeakRate(int speed) {
-  speed = std::clamp(speed, 1, 255);
+  using protocol::DefaultSpeed;
+  speed = std::clamp(speed, protocol::MinSpeed, protocol::MaxSpeed);
   if (speed <= DefaultSpeed) {
     return SlowestRate + (speed - 1) * (NormalRate - SlowestRate) / (DefaultSpeed - 1);
   }
-  return NormalRate + (speed - DefaultSpeed) * (FastestRate - NormalRate) / (255 - DefaultSpeed);
+  return NormalRate + (speed - DefaultSpeed) * (FastestRate - NormalRate) / (protocol::MaxSpeed - DefaultSpeed);
 }
 
 double VolumeGain(int volume) {
@@ -41,44 +43,12 @@ void ApplyGain(std::span<std::int16_t> samples, double gain) {
   }
 }
 
-namespace {
-
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-  out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+std::vector<std::int16_t> Shaped(std::span<const std::int16_t> samples, int sampleRate, int volume) {
+  const SampleRange range = AudibleRange(samples, sampleRate);
+  std::vector<std::int16_t> sound(samples.begin() + static_cast<std::ptrdiff_t>(range.Begin),
+                                  samples.begin() + static_cast<std::ptrdiff_t>(range.End));
+  ApplyGain(sound, VolumeGain(volume));
+  return sound;
 }
 
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
-void PutTag(std::vector<std::uint8_t>& out, std::string_view tag) {
-  for (char c : tag) out.push_back(static_cast<std::uint8_t>(c));
-}
-
-}  // namespace
-
-std::vector<std::uint8_t> WavFile(std::span<const std::int16_t> samples, int sampleRate) {
-  const auto rate = static_cast<std::uint32_t>(sampleRate);
-  const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-  std::vector<std::uint8_t> out;
-  out.reserve(44 + dataBytes);
-  PutTag(out, "RIFF");
-  Put32(out, 36 + dataBytes);
-  PutTag(out, "WAVE");
-  PutTag(out, "fmt ");
-  Put32(out, 16);        // size of the format block
-  Put16(out, 1);         // PCM
-  Put16(out, 1);         // mono
-  Put32(out, rate);
-  Put32(out, rate * 2);  // bytes a second
-  Put16(out, 2);         // bytes a frame
-  Put16(out, 16);        // bits a sample
-  PutTag(out, "data");
-  Put32(out, dataBytes);
-  for (std::int16_t s : samples) Put16(out, static_cast<std::uint16_t>(s));
-  return out;
-}
-
-}  // namespace playmodl
+}  // namespace speech::synth

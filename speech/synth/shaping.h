@@ -1,5 +1,5 @@
-// What happens to the synthesised samples on their way out: the speed and
-// volume scales, the cut of the silence around the sound, and the WAV form.
+// What happens to the synthesised samples before they are played: the speed
+// and volume scales and the cut of the silence around the sound.
 #pragma once
 
 #include <cstddef>
@@ -7,13 +7,12 @@
 #include <span>
 #include <vector>
 
-namespace playmodl {
+namespace speech::synth {
 
 // espeak-ng's rate in words a minute for a speed of 1 to 255: 25 is espeak-ng's
 // own 175, 1 and 255 the slowest and fastest it speaks without artefacts, a
 // straight line on either side of 25 so that every step is faster.
 int EspeakRate(int speed);
-inline constexpr int DefaultSpeed = 25;
 inline constexpr int SlowestRate = 80;
 inline constexpr int NormalRate = 175;
 inline constexpr int FastestRate = 449;
@@ -41,7 +40,8 @@ SampleRange AudibleRange(std::span<const std::int16_t> samples, int sampleRate);
 
 void ApplyGain(std::span<std::int16_t> samples, double gain);
 
-// A mono 16-bit PCM WAV file of the samples.
-std::vector<std::uint8_t> WavFile(std::span<const std::int16_t> samples, int sampleRate);
+// The sound as it is played at the volume: the audible range of the samples,
+// scaled by VolumeGain.
+std::vector<std::int16_t> Shaped(std::span<const std::int16_t> samples, int sampleRate, int volume);
 
-}  // namespace playmodl
+}  // namespace speech::synth

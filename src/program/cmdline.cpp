@@ -115,9 +115,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words) {
         return Wrong(std::string(name) + " needs a value");
       }
       if (say) {
-        line.Say = platform::speech::FormNamed(text);
+        line.Say = speech::protocol::FormNamed(text);
         if (!line.Say)
-          return Wrong("--say must be " + std::string(platform::speech::FormNames) + ", not \"" + Shown(text) + "\"");
+          return Wrong("--say must be " + std::string(speech::protocol::FormNames) + ", not \"" + Shown(text) + "\"");
         continue;
       }
       const std::optional<std::int16_t> value = Value(text, option->Low, option->High);

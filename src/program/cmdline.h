@@ -25,7 +25,7 @@ struct CommandLine {
   readback::ReadOptions Read;       // Read: from where, in groups of how many, how fast and loud
   std::string First;                // Verify, Compare: the first typing (File: the second)
   bool Aloud = false;               // Compare: the differences heard, in Read's voice
-  std::optional<platform::speech::SpokenForm> Say;  // how the speech program is to say the bases, if given
+  std::optional<speech::protocol::SpokenForm> Say;  // how the speech program is to say the bases, if given
 };
 
 // The words after the program's name, read from the left: -h or --help and

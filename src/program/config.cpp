@@ -64,9 +64,9 @@ class Reader {
     const std::string_view key = Trimmed(line.substr(0, equals));
     const std::string_view value = Trimmed(line.substr(equals + 1));
     if (key != "say") return Fail("unknown key \"" + Shown(key) + "\"");
-    result_.Read.Say = platform::speech::FormNamed(value);
+    result_.Read.Say = speech::protocol::FormNamed(value);
     if (!result_.Read.Say)
-      return Fail("say must be " + std::string(platform::speech::FormNames) + ", not \"" + Shown(value) + "\"");
+      return Fail("say must be " + std::string(speech::protocol::FormNames) + ", not \"" + Shown(value) + "\"");
     return true;
   }
 

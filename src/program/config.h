@@ -14,7 +14,7 @@
 namespace core {
 
 struct Settings {
-  std::optional<platform::speech::SpokenForm> Say;
+  std::optional<speech::protocol::SpokenForm> Say;
 };
 
 struct ConfigRead {

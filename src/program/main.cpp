@@ -171,14 +171,14 @@ int Compare(const core::CommandLine& line) {
 // line's, else the configuration file's, else letters. False (the reason
 // printed) when the configuration file cannot be used.
 bool ChooseSpokenForm(const core::CommandLine& line) {
-  namespace speech = platform::speech;
+  namespace forms = speech::protocol;
   const core::ConfigRead config = core::ReadConfig(core::ConfigPath());
   if (!config.Error.empty()) {
     std::fprintf(stderr, "nucleopad: %s\n", config.Error.c_str());
     return false;
   }
-  const speech::SpokenForm form = line.Say.value_or(config.Read.Say.value_or(speech::SpokenForm::Letters));
-  platform::SetChildVariable(speech::FormVariable, std::string(speech::FormName(form)));
+  const forms::SpokenForm form = line.Say.value_or(config.Read.Say.value_or(forms::SpokenForm::Letters));
+  platform::SetChildVariable(forms::FormVariable, std::string(forms::FormName(form)));
   return true;
 }
 

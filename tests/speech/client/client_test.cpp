@@ -23,7 +23,7 @@
 namespace playmodl_test {
 namespace {
 
-namespace link = platform::speech;
+namespace link = speech::protocol;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 

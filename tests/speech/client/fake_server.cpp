@@ -11,7 +11,7 @@
 
 namespace playmodl_test {
 
-namespace link = platform::speech;
+namespace link = speech::protocol;
 using namespace std::chrono_literals;
 
 FakeServer::FakeServer(const SpeechRuntime& runtime, Greeting greeting) : greeting_(greeting) {

@@ -30,7 +30,7 @@ class FakeServer {
   bool Listening() const { return listener_ >= 0; }
   int Hellos() const { return hellos_; }
   // What came after the greetings.
-  std::vector<platform::speech::Message> Requests();
+  std::vector<speech::protocol::Message> Requests();
 
  private:
   void Serve();
@@ -41,7 +41,7 @@ class FakeServer {
   std::atomic<bool> stop_{false};
   std::atomic<int> hellos_{0};
   std::mutex mutex_;
-  std::vector<platform::speech::Message> requests_;
+  std::vector<speech::protocol::Message> requests_;
   std::thread thread_;
 };
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace playmodl {
+namespace speech::programs {
 namespace {
 
 struct NumberCase {
@@ -138,4 +138,4 @@ TEST(ParseSwitches, ShowsUnprintableBytesOfABadWordAsHex) {
 }
 
 }  // namespace
-}  // namespace playmodl
+}  // namespace speech::programs

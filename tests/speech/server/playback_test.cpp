@@ -43,7 +43,7 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-namespace link = platform::speech;
+namespace link = speech::protocol;
 using Clock = std::chrono::steady_clock;
 
 PulseServer* server = nullptr;

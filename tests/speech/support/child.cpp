@@ -193,15 +193,15 @@ bool SpeechRuntime::WaitServerGone(std::chrono::milliseconds limit) const {
 }
 
 std::optional<pid_t> SpeechRuntime::ServerPid() const {
-  const int fd = platform::speech::Connect(Socket().string());
+  const int fd = speech::protocol::Connect(Socket().string());
   if (fd < 0) return std::nullopt;
-  const std::optional<pid_t> pid = platform::speech::PeerOfSameUser(fd);
+  const std::optional<pid_t> pid = speech::protocol::PeerOfSameUser(fd);
   close(fd);
   return pid;
 }
 
 std::optional<SpeechRuntime::Status> SpeechRuntime::ServerStatus() const {
-  namespace link = platform::speech;
+  namespace link = speech::protocol;
   const int fd = link::Connect(Socket().string());
   if (fd < 0) return std::nullopt;
   link::Message hello;

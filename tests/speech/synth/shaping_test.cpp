@@ -1,26 +1,13 @@
-// The speed and volume scales, the silence cut, the WAV form, the text
-// espeak-ng is given, what the speech server keeps a sound by, and the
-// helper that makes its sounds.
+// The speed and volume scales and the silence cut.
 #include "speech/synth/shaping.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <sstream>
-#include <string>
-#include <thread>
 #include <vector>
 
-#include "child.h"
-#include "speech/server/server.h"
-#include "speech/synth/espeak.h"
-#include "speech/synth/helper.h"
-
-namespace playmodl {
+namespace speech::synth {
 namespace {
 
 TEST(EspeakRate, DefaultIsEspeakNgsOwnAndEveryStepIsFaster) {
@@ -78,96 +65,6 @@ TEST(AudibleRange, NothingWhenAllIsSilence) {
   EXPECT_EQ(AudibleRange({}, Rate).End, 0U);
 }
 
-TEST(WavFile, IsAMonoSixteenBitPcmFile) {
-  const std::vector<std::int16_t> samples = {1, -2};
-  const std::vector<std::uint8_t> expected = {
-      'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-      16, 0, 0, 0,                  // format block size
-      1, 0, 1, 0,                   // PCM, mono
-      0x22, 0x56, 0, 0,             // 22050 a second
-      0x44, 0xAC, 0, 0,             // 44100 bytes a second
-      2, 0, 16, 0,                  // 2 bytes a frame, 16 bits
-      'd', 'a', 't', 'a', 4, 0, 0, 0,
-      1, 0, 0xFE, 0xFF,
-  };
-  EXPECT_EQ(WavFile(samples, 22050), expected);
-}
-
-TEST(SpokenText, IsTheCodePageCharacterInUtf8WithCapitalsMadeSmall) {
-  struct Case {
-    std::uint8_t Code;
-    std::string Text;
-  };
-  const std::vector<Case> cases = {
-      {'A', "a"}, {'a', "a"}, {'Z', "z"}, {'*', "*"}, {';', ";"}, {'$', "$"}, {'.', "."}, {'7', "7"},
-      {130, "\xC3\xA9"},      // é
-      {144, "\xC3\xA9"},      // É
-      {128, "\xC3\xA7"},      // Ç
-      {165, "\xC3\xB1"},      // Ñ
-      {226, "\xCE\xB3"},      // Γ
-      {228, "\xCF\x83"},      // Σ
-      {225, "\xC3\x9F"},      // ß has no capital to lose
-      {179, "\xE2\x94\x82"},  // │
-      {156, "\xC2\xA3"},      // £
-  };
-  for (const Case& c : cases) EXPECT_EQ(SpokenText(c.Code), c.Text) << int{c.Code};
-}
-
-// Requests that sound apart are never given one sound: each position, each
-// volume and speed, each base and form is kept under a key of its own.
-TEST(SoundKeyOf, KeepsApartWhatSoundsApart) {
-  struct Case {
-    const char* What;
-    Request One;
-    Request Other;
-  };
-  const std::vector<Case> cases = {
-      {"two positions", {100, 25, '0', 12}, {100, 25, '0', 47}},
-      {"a position and the digit 0", {100, 25, '0', 10}, {100, 25, '0'}},
-      {"two volumes", {100, 25, 'A'}, {30, 25, 'A'}},
-      {"two speeds", {100, 25, 'A'}, {100, 26, 'A'}},
-      {"a volume and a speed the other way round", {50, 30, 'A'}, {30, 50, 'A'}},
-      {"two bases", {100, 25, 'A'}, {100, 25, 'C'}},
-      {"two forms", {100, 25, 'A', -1, SpokenForm::Letters}, {100, 25, 'A', -1, SpokenForm::Clear}},
-  };
-  for (const Case& c : cases) EXPECT_NE(SoundKeyOf(c.One), SoundKeyOf(c.Other)) << c.What;
-}
-
-// The helpers this thread has started that are still running.
-std::vector<pid_t> RunningHelpers() {
-  const std::string self = std::to_string(getpid());
-  std::istringstream children(playmodl_test::ReadAll("/proc/" + self + "/task/" + self + "/children"));
-  std::vector<pid_t> found;
-  for (pid_t child = 0; children >> child;) {
-    const std::string name = playmodl_test::ReadAll("/proc/" + std::to_string(child) + "/comm");
-    if (name == "playmodl-espeak\n" && !playmodl_test::ProcessEnded(child)) found.push_back(child);
-  }
-  return found;
-}
-
-// A helper lost between two sounds (killed, say) is started again for the
-// next, which is made as the first was.
-TEST(SpeechMaker, AHelperLostIsStartedAgainForTheNextSound) {
-  SpeechMaker maker(SPEECH_PROGRAM_PATH);
-  ASSERT_EQ(maker.Error(), "");
-  const auto first = maker.Speak('G', EspeakRate(DefaultSpeed));
-  ASSERT_TRUE(first && !first->empty());
-  const std::vector<pid_t> helpers = RunningHelpers();
-  ASSERT_EQ(helpers.size(), 1U);
-  ASSERT_EQ(kill(helpers[0], SIGKILL), 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!RunningHelpers().empty() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_TRUE(RunningHelpers().empty()) << "the helper did not end";
-
-  const auto again = maker.Speak('G', EspeakRate(DefaultSpeed));
-  ASSERT_TRUE(again) << "no sound once the helper was lost";
-  EXPECT_EQ(*again, *first);
-  const std::vector<pid_t> now = RunningHelpers();
-  ASSERT_EQ(now.size(), 1U);
-  EXPECT_NE(now[0], helpers[0]);
-}
 
 }  // namespace
-}  // namespace playmodl
+}  // namespace speech::synth
