@@ -23,10 +23,7 @@ namespace speech::client {
 
 namespace {
 
-namespace link = protocol;
-using link::Clock;
-using link::Kind;
-using link::Message;
+using protocol::Clock;
 using namespace std::chrono_literals;
 
 // A server of its own, in a session of its own, holding the lock; standard
@@ -41,9 +38,9 @@ void StartServer(const std::string& program, int lockFd) {
     dup2(null, 1);
     dup2(null, 2);
   }
-  if (lockFd != link::ServerLockFd) dup2(lockFd, link::ServerLockFd);
-  fcntl(link::ServerLockFd, F_SETFD, 0);
-  for (int fd = link::ServerLockFd + 1; fd < 1024; ++fd) close(fd);
+  if (lockFd != protocol::ServerLockFd) dup2(lockFd, protocol::ServerLockFd);
+  fcntl(protocol::ServerLockFd, F_SETFD, 0);
+  for (int fd = protocol::ServerLockFd + 1; fd < 1024; ++fd) close(fd);
   if (chdir("/") != 0) _exit(127);
   execl(program.c_str(), SpeechProgram, "--serve", static_cast<char*>(nullptr));
   _exit(127);
@@ -54,19 +51,19 @@ void StartServer(const std::string& program, int lockFd) {
 // started for the next PLAYMODL. Only a speech server is ever ended.
 void ReplaceIfStuck(const std::string& program, const std::string& folder, pid_t server) {
   struct stat st {};
-  if (stat(link::LockPath(folder).c_str(), &st) != 0) return;
+  if (stat(protocol::LockPath(folder).c_str(), &st) != 0) return;
   const auto stamped = std::chrono::system_clock::time_point(std::chrono::seconds(st.st_mtim.tv_sec));
-  if (std::chrono::system_clock::now() - stamped < link::StuckAfter) return;
+  if (std::chrono::system_clock::now() - stamped < protocol::StuckAfter) return;
   std::array<char, 32> comm{};
   const int commFd = open(("/proc/" + std::to_string(server) + "/comm").c_str(), O_RDONLY | O_CLOEXEC);
   const ssize_t n = commFd >= 0 ? read(commFd, comm.data(), comm.size() - 1) : -1;
   if (commFd >= 0) close(commFd);
   if (n <= 0 || std::string_view(comm.data(), static_cast<std::size_t>(n)) != std::string(SpeechProgram) + "\n") return;
   kill(server, SIGKILL);
-  const int lock = open(link::LockPath(folder).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  const int lock = open(protocol::LockPath(folder).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   if (lock < 0) return;
   // The lock is free once the old server has gone.
-  const auto deadline = Clock::now() + link::StuckGoneWithin;
+  const auto deadline = Clock::now() + protocol::StuckGoneWithin;
   bool mine = false;
   while (!(mine = flock(lock, LOCK_EX | LOCK_NB) == 0) && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
   if (mine) StartServer(program, lock);
@@ -76,40 +73,38 @@ void ReplaceIfStuck(const std::string& program, const std::string& folder, pid_t
 }  // namespace
 
 int Reach(const std::string& program, Clock::time_point deadline) {
-  const std::optional<std::string> folder = link::Folder();
+  const std::optional<std::string> folder = protocol::Folder();
   if (!folder) return -1;
-  const std::string socketPath = link::SocketPath(*folder);
-  const std::string build = link::BuildOf(program);
+  const std::string socketPath = protocol::SocketPath(*folder);
+  const std::string build = protocol::BuildOf(program);
   bool started = false;
   for (;;) {
-    const int fd = link::Connect(socketPath);
+    const int fd = protocol::Connect(socketPath);
     if (fd >= 0) {
-      const std::optional<pid_t> peer = link::PeerOfSameUser(fd);
+      const std::optional<pid_t> peer = protocol::PeerOfSameUser(fd);
       if (!peer) {
         close(fd);
         return -1;
       }
-      Message hello;
-      hello.A = link::SpeechClient;
-      hello.SetText(build);
-      Message answer;
-      const link::Received got = link::Send(fd, hello) ? link::Receive(fd, answer, deadline) : link::Received::Closed;
-      if (got == link::Received::Message && answer.What == Kind::Hello && answer.Version == link::Protocol &&
-          answer.GetText() == build) {
-        return fd;
-      }
+      protocol::Message answer;
+      const protocol::Received got = protocol::Send(fd, protocol::Hello{protocol::Role::Speech, build})
+                                     ? protocol::Receive(fd, answer, deadline)
+                                     : protocol::Received::Closed;
+      const auto* welcome = std::get_if<protocol::Welcome>(&answer);
+      if (got == protocol::Received::Arrived && welcome != nullptr && welcome->Build == build) return fd;
       close(fd);
-      if (got == link::Received::TimedOut) {
+      if (got == protocol::Received::TimedOut) {
         // A server that hangs: busy for a moment, or stopped for good.
         if (peer) ReplaceIfStuck(program, *folder, *peer);
         return -1;
       }
-      // Another build's server, which steps aside now, or one that ended.
+      // Another build's server (or another version's), which steps aside
+      // now, or one that ended.
     } else if (errno != ENOENT && errno != ECONNREFUSED && errno != EAGAIN) {
       return -1;
     }
     if (!started) {
-      const int lock = open(link::LockPath(*folder).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+      const int lock = open(protocol::LockPath(*folder).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
       if (lock < 0) return -1;
       if (flock(lock, LOCK_EX | LOCK_NB) == 0) {
         StartServer(program, lock);
@@ -118,7 +113,7 @@ int Reach(const std::string& program, Clock::time_point deadline) {
       close(lock);  // the server holds the lock from here on
     }
     if (Clock::now() >= deadline) return -1;
-    std::this_thread::sleep_for(link::ReachRetryEvery);
+    std::this_thread::sleep_for(protocol::ReachRetryEvery);
   }
 }
 

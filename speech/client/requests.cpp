@@ -8,53 +8,51 @@
 
 namespace speech::client {
 
-namespace link = protocol;
-using link::Clock;
-using link::Kind;
-using link::Message;
+namespace {
 
-Answered Speak(int fd, const protocol::Request& request) {
-  Message m;
-  m.What = Kind::Speak;
-  m.A = request.Volume;
-  m.B = request.Speed;
-  m.C = request.Character;
-  m.D = request.Number;
-  m.SetText(protocol::FormName(request.Form));
-  Message answer;
-  if (!link::Send(fd, m)) return {Outcome::Alone};
-  if (link::Receive(fd, answer, Clock::now() + link::StartPlaying) != link::Received::Message) return {Outcome::Alone};
-  if (answer.What == Kind::NoDevice && answer.A == link::SoundServerHangs) {
+using protocol::Clock;
+using protocol::Received;
+
+// What a NoDevice says; nothing for any other message.
+std::string Why(const protocol::Message& answer) {
+  const auto* none = std::get_if<protocol::NoDevice>(&answer);
+  return none != nullptr ? none->Text : std::string();
+}
+
+}  // namespace
+
+Answered Speak(int fd, const protocol::Speak& request) {
+  protocol::Message answer;
+  if (!protocol::Send(fd, request)) return {Outcome::Alone};
+  if (protocol::Receive(fd, answer, Clock::now() + protocol::StartPlaying) != Received::Arrived) return {Outcome::Alone};
+  if (const auto* none = std::get_if<protocol::NoDevice>(&answer);
+      none != nullptr && none->Why == protocol::Fault::SoundServerHangs) {
     // Speaking alone would wait on the same sound server.
-    return {Outcome::Failed, "no sound device: " + answer.GetText()};
+    return {Outcome::Failed, "no sound device: " + none->Text};
   }
-  if (answer.What != Kind::Started) return {Outcome::Alone};  // it never began: the speech program does it all
-  const auto end = Clock::now() + std::chrono::milliseconds(answer.A) + link::AnswerMargin;
-  switch (link::Receive(fd, answer, end)) {
-    case link::Received::Message:
-      if (answer.What == Kind::Done) return {Outcome::Spoken};
-      return {Outcome::Failed, "sound device: " + answer.GetText()};
-    case link::Received::Closed:
+  const auto* started = std::get_if<protocol::Started>(&answer);
+  if (started == nullptr) return {Outcome::Alone};  // it never began: the speech program does it all
+  const auto end = Clock::now() + std::chrono::milliseconds(started->LengthMs) + protocol::AnswerMargin;
+  switch (protocol::Receive(fd, answer, end)) {
+    case Received::Arrived:
+      if (std::holds_alternative<protocol::Done>(answer)) return {Outcome::Spoken};
+      return {Outcome::Failed, "sound device: " + Why(answer)};
+    case Received::Closed:
       return {Outcome::Failed, "the speech server ended while speaking"};
-    case link::Received::TimedOut:
+    case Received::TimedOut:
       break;
   }
   return {Outcome::Failed, "the speech server did not finish"};
 }
 
-std::string Prepare(int fd, int volume, int speed, protocol::SpokenForm form) {
-  Message m;
-  m.What = Kind::Prepare;
-  m.A = volume;
-  m.B = speed;
-  m.SetText(protocol::FormName(form));
-  Message answer;
-  if (!link::Send(fd, m)) return "no answer";
-  if (link::Receive(fd, answer, Clock::now() + link::StartPlaying) == link::Received::Message &&
-      answer.What == Kind::Ready) {
-    return {};
+std::optional<std::string> Prepare(int fd, const protocol::Prepare& request) {
+  if (!protocol::Send(fd, request)) return "no answer";
+  protocol::Message answer;
+  if (protocol::Receive(fd, answer, Clock::now() + protocol::StartPlaying) == Received::Arrived &&
+      std::holds_alternative<protocol::Ready>(answer)) {
+    return std::nullopt;
   }
-  return answer.GetText();
+  return Why(answer);
 }
 
 }  // namespace speech::client

@@ -1,10 +1,10 @@
 // PLAYMODL's requests to the speech server and their answers.
 #pragma once
 
+#include <optional>
 #include <string>
 
-#include "speech/protocol/forms.h"
-#include "speech/protocol/request.h"
+#include "speech/protocol/messages.h"
 
 namespace speech::client {
 
@@ -18,13 +18,12 @@ struct Answered {
   std::string Why;  // one line, when it failed
 };
 
-// Speak, then the answers: Started, and Done once the last sample has been
-// played. Started must come within StartPlaying, Done within the sound's
-// length and AnswerMargin.
-Answered Speak(int fd, const protocol::Request& request);
+// Speak, then the answers: Started within StartPlaying, and Done once the
+// last sample has been played, within the sound's length and AnswerMargin.
+Answered Speak(int fd, const protocol::Speak& request);
 
-// Prepare, and Ready within StartPlaying: empty when the server is ready,
-// else why not.
-std::string Prepare(int fd, int volume, int speed, protocol::SpokenForm form);
+// Prepare, and Ready within StartPlaying: nothing when the server is ready,
+// else why not (the server's words, if it gave any).
+std::optional<std::string> Prepare(int fd, const protocol::Prepare& request);
 
 }  // namespace speech::client

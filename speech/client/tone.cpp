@@ -12,10 +12,9 @@ namespace speech::client {
 
 namespace {
 
-namespace link = protocol;
-using link::Clock;
-using link::Kind;
-using link::Message;
+using protocol::Clock;
+using protocol::Message;
+using protocol::Received;
 
 }  // namespace
 
@@ -25,17 +24,14 @@ ToneLink::~ToneLink() {
 }
 
 bool ToneLink::Link(Clock::time_point deadline) {
-  const std::optional<std::string> folder = link::Folder();
+  const std::optional<std::string> folder = protocol::Folder();
   if (!folder) return false;
-  fd_ = link::Connect(link::SocketPath(*folder));
+  fd_ = protocol::Connect(protocol::SocketPath(*folder));
   if (fd_ < 0) return false;
-  Message hello;
-  hello.A = link::ToneClient;
-  hello.SetText("nucleopad");
   Message answer;
-  if (!link::PeerOfSameUser(fd_) || !link::Send(fd_, hello) ||
-      link::Receive(fd_, answer, deadline) != link::Received::Message || answer.What != Kind::Hello ||
-      answer.Version != link::Protocol) {
+  if (!protocol::PeerOfSameUser(fd_) || !protocol::Send(fd_, protocol::Hello{protocol::Role::Tone, "nucleopad"}) ||
+      protocol::Receive(fd_, answer, deadline) != Received::Arrived ||
+      !std::holds_alternative<protocol::Welcome>(answer)) {
     Unlink();
     return false;
   }
@@ -49,40 +45,34 @@ void ToneLink::Unlink() {
 }
 
 bool ToneLink::Start(int hz) {
-  const auto deadline = Clock::now() + link::ToneWaitLimit;
+  const auto deadline = Clock::now() + protocol::ToneWaitLimit;
   Stop();
   if (fd_ >= 0) {
     // A server that has ended or stepped aside since: the next one, if any.
     Message old;
-    link::Received got;
-    while ((got = link::Receive(fd_, old, Clock::now())) == link::Received::Message) {
+    Received got;
+    while ((got = protocol::Receive(fd_, old, Clock::now())) == Received::Arrived) {
     }
-    if (got == link::Received::Closed) Unlink();
+    if (got == Received::Closed) Unlink();
   }
   if (fd_ < 0 && !Link(deadline)) return false;
-  Message tone;
-  tone.What = Kind::Tone;
-  tone.A = hz;
-  Message answer;
-  if (!link::Send(fd_, tone)) {
+  if (!protocol::Send(fd_, protocol::Tone{hz})) {
     Unlink();
     return false;
   }
-  const link::Received got = link::Receive(fd_, answer, deadline);
-  if (got != link::Received::Message) {
+  Message answer;
+  if (protocol::Receive(fd_, answer, deadline) != Received::Arrived) {
     Unlink();  // ended, or too slow to be of use
     return false;
   }
-  sounding_ = answer.What == Kind::Ready;
+  sounding_ = std::holds_alternative<protocol::Ready>(answer);
   return sounding_;
 }
 
 void ToneLink::Stop() {
   if (!sounding_) return;
   sounding_ = false;
-  Message off;
-  off.What = Kind::ToneOff;
-  if (!link::Send(fd_, off)) Unlink();
+  if (!protocol::Send(fd_, protocol::ToneOff{})) Unlink();
 }
 
 }  // namespace speech::client

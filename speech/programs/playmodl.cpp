@@ -82,10 +82,10 @@ int Prepare(std::span<const std::string_view> words, const std::string& program,
     Complain("no speech server could be started");
     return 1;
   }
-  const std::string why = client::Prepare(fd, asked->Volume, asked->Speed, form);
+  const std::optional<std::string> why = client::Prepare(fd, protocol::Prepare{asked->Volume, asked->Speed, form});
   close(fd);
-  if (why.empty()) return 0;
-  Complain("no sound device: " + why);
+  if (!why) return 0;
+  Complain("no sound device: " + *why);
   return 1;
 }
 
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
   const auto start = Clock::now();
   const std::vector<std::string_view> words(argv + 1, argv + argc);
   if (words.size() == 1 && words[0] == "--help") return Print(Usage);
-  if (words.size() == 1 && words[0] == "--version") return Print(std::string("PLAYMODL ") + protocol::Version() + "\n");
+  if (words.size() == 1 && words[0] == "--version") return Print(std::string("PLAYMODL ") + protocol::ProjectVersion() + "\n");
   const std::string program = client::SpeechProgramPath();
   std::string formError;
   const std::optional<protocol::SpokenForm> form = programs::AskedForm(formError);

@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     Complain(formError);
     return 2;
   }
-  Request request = *parsed.Parsed;
+  Speak request = *parsed.Parsed;
   request.Form = *form;
   const char* wavPath = std::getenv("PLAYMODL_WAV");
   const bool toFile = wavPath != nullptr && *wavPath != '\0';

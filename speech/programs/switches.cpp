@@ -94,7 +94,7 @@ ParsedSwitches ParseSwitches(std::span<const std::string_view> words) {
   if (!volume) return Fail("missing /V<volume>");
   if (!speed) return Fail("missing /R<speed>");
   if (!character) return Fail("missing /S <character>");
-  return {Request{*volume, *speed, *character, spokenNumber}, {}};
+  return {Speak{*volume, *speed, *character, spokenNumber}, {}};
 }
 
 std::optional<Preparing> ParsePrepareSwitches(std::span<const std::string_view> words) {

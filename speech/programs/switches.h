@@ -9,11 +9,11 @@
 #include <string_view>
 
 #include "speech/protocol/forms.h"
-#include "speech/protocol/request.h"
+#include "speech/protocol/messages.h"
 
 namespace speech::programs {
 
-using protocol::Request;
+using protocol::Speak;
 
 // A number as the editor's options dialog reads it, so that whatever the dialog
 // accepted reads the same here: leading blanks, an optional sign, "$" for
@@ -22,7 +22,7 @@ using protocol::Request;
 std::optional<std::int16_t> ReadNumber(std::string_view text);
 
 struct ParsedSwitches {
-  std::optional<Request> Parsed;
+  std::optional<Speak> Parsed;
   std::string Error;  // one line, set when Parsed is empty
 };
 

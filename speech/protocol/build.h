@@ -8,9 +8,9 @@
 namespace speech::protocol {
 
 // The project's version, as CMake has it.
-const char* Version();
+const char* ProjectVersion();
 
-// Version() and the file's device, inode, modification time and size; empty
+// ProjectVersion() and the file's device, inode, modification time and size; empty
 // when the file cannot be examined.
 std::string BuildOf(const std::string& file);
 

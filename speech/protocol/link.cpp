@@ -8,21 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
-#include <cstring>
+#include <span>
+#include <utility>
 
 namespace speech::protocol {
-
-void Message::SetText(std::string_view text) {
-  Text.fill('\0');
-  std::copy_n(text.begin(), std::min(text.size(), Text.size() - 1), Text.begin());
-}
-
-std::string Message::GetText() const {
-  return std::string(Text.data(), std::find(Text.begin(), Text.end(), '\0'));
-}
 
 namespace {
 
@@ -81,17 +73,23 @@ std::optional<pid_t> PeerOfSameUser(int fd) {
 }
 
 bool Send(int fd, const Message& message) {
-  const ssize_t sent = send(fd, &message, sizeof(message), MSG_NOSIGNAL | MSG_DONTWAIT);
-  return sent == static_cast<ssize_t>(sizeof(message));
+  const Record record = Encode(message);
+  const ssize_t sent = send(fd, record.data(), record.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  return sent == static_cast<ssize_t>(record.size());
 }
 
 Received Receive(int fd, Message& message, Clock::time_point deadline) {
+  // One byte more than a record, so that a longer packet is seen as longer.
+  std::array<std::byte, RecordSize + 1> packet{};
   for (;;) {
-    const ssize_t got = recv(fd, &message, sizeof(message), MSG_DONTWAIT);
-    if (got == static_cast<ssize_t>(sizeof(message))) {
-      return message.Seal == Magic ? Received::Message : Received::Closed;
+    const ssize_t got = recv(fd, packet.data(), packet.size(), MSG_DONTWAIT);
+    if (got > 0) {
+      std::optional<Message> decoded = Decode(std::span(packet.data(), static_cast<std::size_t>(got)));
+      if (!decoded) return Received::Closed;
+      message = std::move(*decoded);
+      return Received::Arrived;
     }
-    if (got >= 0 || (errno != EAGAIN && errno != EINTR)) return Received::Closed;
+    if (got == 0 || (errno != EAGAIN && errno != EINTR)) return Received::Closed;
     const auto left = std::chrono::ceil<std::chrono::microseconds>(deadline - Clock::now());
     if (left.count() <= 0) return Received::TimedOut;
     pollfd p{fd, POLLIN, 0};

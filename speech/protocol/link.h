@@ -1,63 +1,23 @@
-// The link to the speech server: where its socket is and the messages that go
-// over it. PLAYMODL, the server it starts and the editor's tone all use it.
+// The link to the speech server: where its socket is, and the messages
+// (speech/protocol/messages.h) sent and received over it. PLAYMODL, the
+// server it starts and the editor's tone all use it.
 //
 // The server is one per user. Its socket and its lock file are in a private
 // folder (0700, of this user) in $XDG_RUNTIME_DIR; whoever holds the lock
 // owns the socket, so a socket left behind by a server that died is replaced
 // and two servers never start at once. Both sides check that the other end
-// is the same user. Messages are fixed-size records on a SOCK_SEQPACKET
-// socket, one record a packet.
+// is the same user.
 #pragma once
 
 #include <sys/types.h>
 
-#include <array>
 #include <chrono>
-#include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
+
+#include "speech/protocol/messages.h"
 
 namespace speech::protocol {
-
-// Changed whenever a message changes meaning; a server greeted with another
-// one steps aside.
-inline constexpr std::uint32_t Protocol = 3;
-inline constexpr std::uint32_t Magic = 0x4E505350;  // "NPSP"
-
-enum class Kind : std::uint8_t {
-  Hello = 1,  // both ways first: A the role (client) or 1 when the device is ready (server), Text the build
-  Speak,      // A volume, B speed, C the character, or D a whole number (when 0 or more), Text the form
-  Prepare,    // A volume, B speed, Text the form: be ready to speak the bases so, no sound
-  Tone,       // A the frequency in Hz, until ToneOff
-  ToneOff,
-  Started,    // the sound is playing; A its length in ms
-  Done,       // its last sample has been played
-  Ready,      // after Prepare or Tone
-  NoDevice,   // A a DeviceFault, Text why
-  Status,     // asked: answered with A the sounds played, B the connections refused
-};
-
-enum Role : std::int32_t { SpeechClient = 0, ToneClient = 1 };
-// Why a request was not played: no device to be had (a PLAYMODL may find
-// one itself, through ALSA), a sound server that is there but does not
-// answer (it would hang the PLAYMODL too), or a sound the server could not
-// make (a PLAYMODL makes it itself).
-enum DeviceFault : std::int32_t { NoSoundServer = 0, SoundServerHangs = 1, NotMade = 2 };
-
-struct Message {
-  std::uint32_t Seal = Magic;
-  std::uint32_t Version = Protocol;
-  Kind What = Kind::Hello;
-  std::int32_t A = 0;
-  std::int32_t B = 0;
-  std::int32_t C = 0;
-  std::int32_t D = -1;
-  std::array<char, 96> Text{};
-
-  void SetText(std::string_view text);
-  std::string GetText() const;
-};
 
 using Clock = std::chrono::steady_clock;
 
@@ -79,9 +39,9 @@ std::optional<pid_t> PeerOfSameUser(int fd);
 
 // One message, without blocking and without SIGPIPE.
 bool Send(int fd, const Message& message);
-enum class Received { Message, Closed, TimedOut };
-// Waits until the deadline for one message; a packet that is no message of
-// this protocol's form counts as the connection closed.
+enum class Received { Arrived, Closed, TimedOut };
+// Waits until the deadline for one message; a packet that is no record of
+// this protocol counts as the connection closed.
 Received Receive(int fd, Message& message, Clock::time_point deadline);
 
 }  // namespace speech::protocol

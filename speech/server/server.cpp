@@ -27,7 +27,6 @@
 #include "speech/protocol/build.h"
 #include "speech/protocol/limits.h"
 #include "speech/protocol/link.h"
-#include "speech/protocol/request.h"
 #include "speech/server/store.h"
 #include "speech/synth/espeak.h"
 
@@ -52,8 +51,8 @@ std::chrono::seconds IdleLimit() {
 
 struct Job {
   int Fd = -1;
-  bool Prepare = false;
-  Request What;
+  bool Preparing = false;  // Prepare's: made, not played
+  Speak What;
 };
 
 struct Client {
@@ -76,13 +75,13 @@ class Server {
   void Read(int fd);
   void Drop(int fd);
   void DropSilent();
+  void Greet(int fd, Client& client, const Message& m);
   void Handle(int fd, Client& client, const Message& m);
   void Pump();
   void Check();
   void Retire();
   void WatchOutput();
-  bool Reply(int fd, Kind what, int a = 0, const std::string& text = {});
-  void NoDevice(int fd, const std::string& why = {});
+  void SayNoDevice(int fd, const std::string& why = {});
   bool Hanging() const { return out_ && out_->Current() != PulseOutput::State::Failed && !out_->Answering(); }
   void GiveUpPlaying(const std::string& why = {});
   bool Finished() const;
@@ -169,23 +168,15 @@ void Server::StartOutput(int rate) {
   out_->Start();
 }
 
-bool Server::Reply(int fd, Kind what, int a, const std::string& text) {
-  Message m;
-  m.What = what;
-  m.A = a;
-  m.SetText(text);
-  return protocol::Send(fd, m);
-}
-
 // Why there is no device, to a client waiting for a sound or a tone.
-void Server::NoDevice(int fd, const std::string& why) {
+void Server::SayNoDevice(int fd, const std::string& why) {
   if (fd < 0) return;
   if (Hanging()) {
-    Reply(fd, Kind::NoDevice, protocol::SoundServerHangs, Hangs);
+    Send(fd, NoDevice{Fault::SoundServerHangs, Hangs});
   } else if (!why.empty()) {
-    Reply(fd, Kind::NoDevice, protocol::NoSoundServer, why);
+    Send(fd, NoDevice{Fault::NoSoundServer, why});
   } else {
-    Reply(fd, Kind::NoDevice, protocol::NoSoundServer, out_ ? out_->Error() : std::string("no sound server"));
+    Send(fd, NoDevice{Fault::NoSoundServer, out_ ? out_->Error() : std::string("no sound server")});
   }
 }
 
@@ -194,7 +185,7 @@ void Server::NoDevice(int fd, const std::string& why) {
 // never plays it late.
 void Server::GiveUpPlaying(const std::string& why) {
   if (!playing_) return;
-  NoDevice(playing_->Fd, why);
+  SayNoDevice(playing_->Fd, why);
   if (out_) out_->Rest();
   playing_.reset();
   lastUse_ = Clock::now();
@@ -246,7 +237,7 @@ void Server::Read(int fd) {
     if (it == clients_.end()) return;
     Message m;
     switch (protocol::Receive(fd, m, Clock::now())) {
-      case protocol::Received::Message:
+      case protocol::Received::Arrived:
         Handle(fd, it->second, m);
         break;
       case protocol::Received::Closed:
@@ -258,67 +249,58 @@ void Server::Read(int fd) {
   }
 }
 
+// The first message: Hello, or another version's greeting. A PLAYMODL of
+// another build (or version) starts a server of its own: this one steps aside.
+void Server::Greet(int fd, Client& client, const Message& m) {
+  const auto* hello = std::get_if<Hello>(&m);
+  const bool otherVersion = std::holds_alternative<OtherVersion>(m);
+  if (hello == nullptr && !otherVersion) {
+    Drop(fd);
+    return;
+  }
+  client.Greeted = true;
+  client.Speech = hello != nullptr && hello->Client == Role::Speech;
+  Send(fd, Welcome{out_ && out_->Current() == PulseOutput::State::Ready, build_});
+  if (otherVersion || (client.Speech && hello->Build != build_)) {
+    if (!retired_) Retire();
+    Drop(fd);
+  }
+}
+
+bool InRange(const Speak& r) {
+  return r.Volume >= MinVolume && r.Volume <= MaxVolume && r.Speed >= MinSpeed && r.Speed <= MaxSpeed &&
+         r.Number >= -1 && r.Number <= MaxNumber;
+}
+
 void Server::Handle(int fd, Client& client, const Message& m) {
   lastUse_ = Clock::now();
   if (!client.Greeted) {
-    if (m.What != Kind::Hello) {
+    Greet(fd, client, m);
+  } else if (const auto* speak = std::get_if<Speak>(&m)) {
+    if (!InRange(*speak)) {
+      Send(fd, NoDevice{Fault::OutOfRange, "a request out of range"});
       Drop(fd);
       return;
     }
-    client.Greeted = true;
-    client.Speech = m.A == protocol::SpeechClient;
-    const bool ready = out_ && out_->Current() == PulseOutput::State::Ready;
-    Reply(fd, Kind::Hello, ready ? 1 : 0, build_);
-    if (m.Version != protocol::Protocol || (client.Speech && m.GetText() != build_)) {
-      // A PLAYMODL of another build: it starts a server of its own.
-      if (!retired_) Retire();
-      Drop(fd);
+    queue_.push_back(Job{fd, false, *speak});
+  } else if (const auto* prepare = std::get_if<Prepare>(&m)) {
+    const int volume = std::clamp(prepare->Volume, MinVolume, MaxVolume);
+    const int speed = std::clamp(prepare->Speed, MinSpeed, MaxSpeed);
+    queue_.push_back(Job{fd, true, Speak{volume, speed, 'A', -1, prepare->Form}});
+  } else if (const auto* tone = std::get_if<Tone>(&m)) {
+    if (out_ && out_->Current() == PulseOutput::State::Ready && out_->ToneOn(tone->Hz)) {
+      client.Toning = true;
+      Send(fd, Ready{});
+    } else {
+      SayNoDevice(fd);
     }
-    return;
-  }
-  switch (m.What) {
-    case Kind::Speak: {
-      const std::optional<SpokenForm> form = FormNamed(m.GetText());
-      Request r{m.A, m.B, static_cast<std::uint8_t>(m.C), m.D, form.value_or(SpokenForm::Letters)};
-      if (r.Volume < MinVolume || r.Volume > MaxVolume || r.Speed < MinSpeed || r.Speed > MaxSpeed || m.C < 0 ||
-          m.C > 255 || m.D < -1 || m.D > MaxNumber || !form) {
-        Reply(fd, Kind::NoDevice, 0, "a request out of range");
-        Drop(fd);
-        return;
-      }
-      queue_.push_back(Job{fd, false, r});
-      break;
-    }
-    case Kind::Prepare: {
-      const int volume = std::clamp(m.A, MinVolume, MaxVolume);
-      const int speed = std::clamp(m.B, MinSpeed, MaxSpeed);
-      const auto form = FormNamed(m.GetText()).value_or(SpokenForm::Letters);
-      queue_.push_back(Job{fd, true, Request{volume, speed, 'A', -1, form}});
-      break;
-    }
-    case Kind::Tone:
-      if (out_ && out_->Current() == PulseOutput::State::Ready && out_->ToneOn(m.A)) {
-        client.Toning = true;
-        Reply(fd, Kind::Ready);
-      } else {
-        NoDevice(fd);
-      }
-      break;
-    case Kind::Status: {
-      Message status;
-      status.What = Kind::Status;
-      status.A = played_;
-      status.B = refused_;
-      protocol::Send(fd, status);
-      break;
-    }
-    case Kind::ToneOff:
-      if (client.Toning && out_) out_->ToneOff();
-      client.Toning = false;
-      break;
-    default:
-      Drop(fd);
-      break;
+  } else if (std::holds_alternative<ToneOff>(m)) {
+    if (client.Toning && out_) out_->ToneOff();
+    client.Toning = false;
+  } else if (std::holds_alternative<Status>(m)) {
+    Send(fd, Counts{played_, refused_});
+  } else {
+    Drop(fd);  // no request of a client's
   }
 }
 
@@ -327,38 +309,38 @@ void Server::Pump() {
     const PulseOutput::State state = out_ ? out_->Current() : PulseOutput::State::Failed;
     Job job = queue_.front();
     if (state == PulseOutput::State::Connecting && !Hanging()) {
-      if (!job.Prepare) store_->SoundOf(job.What);  // made while the sound server answers
+      if (!job.Preparing) store_->SoundOf(job.What);  // made while the sound server answers
       return;
     }
     queue_.pop_front();
     if (state != PulseOutput::State::Ready || Hanging()) {
-      NoDevice(job.Fd);
+      SayNoDevice(job.Fd);
       continue;
     }
     store_->Ahead(job.What.Volume, job.What.Speed, job.What.Form);
-    if (job.Prepare) {
+    if (job.Preparing) {
       // Ready means the four bases are made: the first base is as quick as any.
       while (store_->AnyAhead()) store_->MakeAhead();
-      Reply(job.Fd, Kind::Ready);
+      Send(job.Fd, Ready{});
       continue;
     }
     const std::vector<std::int16_t>* made = store_->SoundOf(job.What);
     if (made == nullptr) {
-      Reply(job.Fd, Kind::NoDevice, protocol::NotMade, "the sound could not be made");
+      Send(job.Fd, NoDevice{Fault::NotMade, "the sound could not be made"});
       continue;
     }
     const std::vector<std::int16_t>& sound = *made;
     const auto ms = static_cast<int>(sound.size() * 1000 / static_cast<std::size_t>(rate_));
     if (sound.empty()) {
-      Reply(job.Fd, Kind::Started, 0);
-      Reply(job.Fd, Kind::Done);
+      Send(job.Fd, Started{0});
+      Send(job.Fd, Done{});
       continue;
     }
     if (!out_->Play(sound)) {
-      NoDevice(job.Fd);
+      SayNoDevice(job.Fd);
       continue;
     }
-    Reply(job.Fd, Kind::Started, ms);
+    Send(job.Fd, Started{ms});
     ++played_;
     playing_ = job;
     const auto now = Clock::now();
@@ -388,7 +370,7 @@ void Server::Check() {
     Pump();
     return;
   }
-  if (playing_->Fd >= 0) Reply(playing_->Fd, Kind::Done);
+  if (playing_->Fd >= 0) Send(playing_->Fd, Done{});
   out_->Rest();
   playing_.reset();
   lastUse_ = now;

@@ -13,13 +13,13 @@
 namespace speech::server {
 
 // The form's name, a blank, then the character's text, or "#" and the number.
-SoundKey SoundKeyOf(const protocol::Request& r) {
+SoundKey SoundKeyOf(const protocol::Speak& r) {
   return {std::string(protocol::FormName(r.Form)) + " " +
               (r.Number >= 0 ? "#" + std::to_string(r.Number) : synth::SpokenText(r.Character)),
           r.Speed, r.Volume};
 }
 
-const std::vector<std::int16_t>* SoundStore::SoundOf(const protocol::Request& r) {
+const std::vector<std::int16_t>* SoundStore::SoundOf(const protocol::Speak& r) {
   SoundKey key = SoundKeyOf(r);
   auto it = sounds_.find(key);
   if (it != sounds_.end()) return &it->second;
@@ -39,14 +39,14 @@ const std::vector<std::int16_t>* SoundStore::SoundOf(const protocol::Request& r)
 
 void SoundStore::Ahead(int volume, int speed, protocol::SpokenForm form) {
   for (char base : {'A', 'C', 'G', 'T'}) {
-    const protocol::Request r{volume, speed, static_cast<std::uint8_t>(base), -1, form};
+    const protocol::Speak r{volume, speed, static_cast<std::uint8_t>(base), -1, form};
     if (!sounds_.contains(SoundKeyOf(r))) ahead_.push_back(r);
   }
 }
 
 void SoundStore::MakeAhead() {
   if (ahead_.empty()) return;
-  const protocol::Request r = ahead_.front();
+  const protocol::Speak r = ahead_.front();
   ahead_.pop_front();
   SoundOf(r);
 }

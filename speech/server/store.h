@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "speech/protocol/request.h"
+#include "speech/protocol/messages.h"
 #include "speech/synth/helper.h"
 
 namespace speech::server {
@@ -19,7 +19,7 @@ namespace speech::server {
 // What a sound is kept by: the form, the character as spoken or the number,
 // the speed and the volume. Two requests share a sound when their keys are equal.
 using SoundKey = std::tuple<std::string, int, int>;
-SoundKey SoundKeyOf(const protocol::Request& request);
+SoundKey SoundKeyOf(const protocol::Speak& request);
 
 class SoundStore {
  public:
@@ -34,7 +34,7 @@ class SoundStore {
   // The sound for the request, trimmed and at its volume: the one kept, else
   // made now and kept. Nothing when it could not be made; then it is made
   // anew when next asked. Past MostSoundBytes the store starts again.
-  const std::vector<std::int16_t>* SoundOf(const protocol::Request& request);
+  const std::vector<std::int16_t>* SoundOf(const protocol::Speak& request);
 
   // The four bases at a volume, speed and form just asked for, to be made
   // when there is time, so that the next base at them is played at once.
@@ -47,7 +47,7 @@ class SoundStore {
   synth::EspeakHelper helper_;
   std::map<SoundKey, std::vector<std::int16_t>> sounds_;
   std::size_t bytes_ = 0;
-  std::deque<protocol::Request> ahead_;
+  std::deque<protocol::Speak> ahead_;
 };
 
 }  // namespace speech::server

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "speech/protocol/request.h"
+#include "speech/protocol/messages.h"
 
 namespace speech::synth {
 

@@ -66,19 +66,22 @@ TEST_F(Client, HandsTheRequestToTheServerAndEndsWhenItSaysDone) {
   EXPECT_EQ(server.Hellos(), 1);
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].What, link::Kind::Speak);
-  EXPECT_EQ(requests[0].A, 37);
-  EXPECT_EQ(requests[0].B, 99);
-  EXPECT_EQ(requests[0].C, 't');
+  const auto* speak = std::get_if<link::Speak>(&requests[0]);
+  ASSERT_NE(speak, nullptr) << "asked " << requests[0].index();
+  EXPECT_EQ(speak->Volume, 37);
+  EXPECT_EQ(speak->Speed, 99);
+  EXPECT_EQ(speak->Character, 't');
+  EXPECT_EQ(speak->Number, -1);
+  EXPECT_EQ(speak->Form, link::SpokenForm::Letters);
 }
 
-struct Unanswered {
+struct Greeted {
   FakeServer::Greeting Greeting;
   const char* Name;
-  friend void PrintTo(const Unanswered& u, std::ostream* out) { *out << u.Name; }
+  friend void PrintTo(const Greeted& g, std::ostream* out) { *out << g.Name; }
 };
 
-class UnansweringServer : public Client, public ::testing::WithParamInterface<Unanswered> {};
+class UnansweringServer : public Client, public ::testing::WithParamInterface<Greeted> {};
 
 // It greets too late, or never: PLAYMODL speaks by itself (here finding no
 // device) instead of waiting, and the late greeting gets no request.
@@ -95,12 +98,16 @@ TEST_P(UnansweringServer, IsLeftWithinFiftyMilliseconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Greetings, UnansweringServer,
-                         ::testing::Values(Unanswered{FakeServer::Greeting::Never, "Never"},
-                                           Unanswered{FakeServer::Greeting::Late, "After200ms"}),
+                         ::testing::Values(Greeted{FakeServer::Greeting::Never, "Never"},
+                                           Greeted{FakeServer::Greeting::Late, "After200ms"}),
                          [](const auto& p) { return std::string(p.param.Name); });
 
-TEST_F(Client, AServerOfAnotherBuildIsNotUsedAndIsReplaced) {
-  FakeServer server(runtime_, FakeServer::Greeting::OtherBuild);
+class AnotherServer : public Client, public ::testing::WithParamInterface<Greeted> {};
+
+// A server of another build, or one speaking another version of the
+// protocol, is never asked to speak: one of this build takes its socket.
+TEST_P(AnotherServer, IsNotUsedAndIsReplaced) {
+  FakeServer server(runtime_, GetParam().Greeting);
   ASSERT_TRUE(server.Listening());
   struct stat before {};
   ASSERT_EQ(stat(runtime_.Socket().c_str(), &before), 0);
@@ -115,6 +122,11 @@ TEST_F(Client, AServerOfAnotherBuildIsNotUsedAndIsReplaced) {
   const bool same = stat(runtime_.Socket().c_str(), &after) == 0 && after.st_ino == before.st_ino;
   EXPECT_FALSE(same) << "the other build's socket is still there";
 }
+
+INSTANTIATE_TEST_SUITE_P(Greetings, AnotherServer,
+                         ::testing::Values(Greeted{FakeServer::Greeting::OtherBuild, "OfAnotherBuild"},
+                                           Greeted{FakeServer::Greeting::OtherVersion, "OfAnotherVersion"}),
+                         [](const auto& p) { return std::string(p.param.Name); });
 
 bool Ended(pid_t pid, std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
@@ -233,11 +245,11 @@ TEST_F(Client, PrepareHandsTheServerItsVolumeSpeedAndForm) {
     const auto requests = server.Requests();
     EXPECT_EQ(requests.size(), before + 1) << shown;
     if (requests.size() != before + 1) continue;
-    const link::Message& asked = requests.back();
-    EXPECT_EQ(asked.What, link::Kind::Prepare) << shown;
-    EXPECT_EQ(asked.A, c.Volume) << shown;
-    EXPECT_EQ(asked.B, c.Speed) << shown;
-    EXPECT_EQ(asked.GetText(), c.Said) << shown;
+    const auto* asked = std::get_if<link::Prepare>(&requests.back());
+    ASSERT_NE(asked, nullptr) << shown << ": asked " << requests.back().index();
+    EXPECT_EQ(asked->Volume, c.Volume) << shown;
+    EXPECT_EQ(asked->Speed, c.Speed) << shown;
+    EXPECT_EQ(link::FormName(asked->Form), c.Said) << shown;
   }
 }
 

@@ -60,37 +60,34 @@ void FakeServer::Serve() {
 
 void FakeServer::Talk(int fd) {
   link::Message hello;
-  if (link::Receive(fd, hello, link::Clock::now() + 2s) != link::Received::Message) return;
+  if (link::Receive(fd, hello, link::Clock::now() + 2s) != link::Received::Arrived) return;
   ++hellos_;
   if (greeting_ == Greeting::Never) return;
   if (greeting_ == Greeting::Late) std::this_thread::sleep_for(200ms);
-  link::Message answer;
-  answer.SetText(greeting_ == Greeting::OtherBuild ? "0.9 another build" : hello.GetText());
+  const auto* greeted = std::get_if<link::Hello>(&hello);
+  const std::string build = greeted != nullptr ? greeted->Build : std::string();
+  link::Message answer = link::Welcome{true, build};
+  if (greeting_ == Greeting::OtherBuild) answer = link::Welcome{true, "0.9 another build"};
+  if (greeting_ == Greeting::OtherVersion) answer = link::OtherVersion{link::Version - 1};
   if (!link::Send(fd, answer)) return;
   link::Message request;
-  while (link::Receive(fd, request, link::Clock::now() + 500ms) == link::Received::Message) {
+  while (link::Receive(fd, request, link::Clock::now() + 500ms) == link::Received::Arrived) {
     {
       std::lock_guard guard(mutex_);
       requests_.push_back(request);
     }
-    if (request.What == link::Kind::Speak) {
-      link::Message started;
-      started.What = link::Kind::Started;
-      started.A = 30;
-      link::Send(fd, started);
+    if (std::holds_alternative<link::Speak>(request)) {
+      link::Send(fd, link::Started{30});
       std::this_thread::sleep_for(30ms);
-      link::Message done;
-      done.What = link::Kind::Done;
-      link::Send(fd, done);
-    } else if (request.What == link::Kind::Prepare) {
-      link::Message ready;
-      ready.What = link::Kind::Ready;
-      link::Send(fd, ready);
-    } else if (request.What == link::Kind::Tone) {
-      link::Message reply;
-      reply.What = greeting_ == Greeting::NoDevice ? link::Kind::NoDevice : link::Kind::Ready;
-      if (greeting_ == Greeting::NoDevice) reply.SetText("no sound device here");
-      link::Send(fd, reply);
+      link::Send(fd, link::Done{});
+    } else if (std::holds_alternative<link::Prepare>(request)) {
+      link::Send(fd, link::Ready{});
+    } else if (std::holds_alternative<link::Tone>(request)) {
+      if (greeting_ == Greeting::NoDevice) {
+        link::Send(fd, link::NoDevice{link::Fault::NoSoundServer, "no sound device here"});
+      } else {
+        link::Send(fd, link::Ready{});
+      }
     }
   }
 }

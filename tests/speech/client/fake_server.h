@@ -16,11 +16,12 @@ namespace playmodl_test {
 class FakeServer {
  public:
   enum class Greeting {
-    Echo,        // as a server of the client's own build; plays for 30 ms, is ready, sounds a tone
-    OtherBuild,  // as a server of another build
-    Never,       // takes the connection and says nothing
-    Late,        // greets as Echo, but only after 200 ms
-    NoDevice,    // as Echo, but without a sound device for a tone
+    Echo,          // as a server of the client's own build; plays for 30 ms, is ready, sounds a tone
+    OtherBuild,    // as a server of another build
+    OtherVersion,  // as a server of another version of the protocol
+    Never,         // takes the connection and says nothing
+    Late,          // greets as Echo, but only after 200 ms
+    NoDevice,      // as Echo, but without a sound device for a tone
   };
   FakeServer(const SpeechRuntime& runtime, Greeting greeting);
   ~FakeServer();

@@ -36,9 +36,10 @@ class Tone : public ::testing::Test {
       unsetenv("XDG_RUNTIME_DIR");
   }
 
-  static bool Asked(FakeServer& server, link::Kind what) {
+  static bool AskedForATone(FakeServer& server) {
     const auto requests = server.Requests();
-    return std::any_of(requests.begin(), requests.end(), [what](const link::Message& m) { return m.What == what; });
+    return std::any_of(requests.begin(), requests.end(),
+                       [](const link::Message& m) { return std::holds_alternative<link::Tone>(m); });
   }
 
   SpeechRuntime runtime_;
@@ -51,12 +52,12 @@ TEST_F(Tone, AServerWithoutASoundDeviceGivesNone) {
   FakeServer server(runtime_, FakeServer::Greeting::NoDevice);
   ASSERT_TRUE(server.Listening());
   platform::Tone tone;
-  for (int i = 0; i < 50 && !Asked(server, link::Kind::Tone); ++i) {
+  for (int i = 0; i < 50 && !AskedForATone(server); ++i) {
     EXPECT_FALSE(tone.Start(500)) << "a tone taken as sounding, though the server has no device";
     tone.Stop();
     std::this_thread::sleep_for(20ms);
   }
-  EXPECT_TRUE(Asked(server, link::Kind::Tone)) << "no tone reached the server";
+  EXPECT_TRUE(AskedForATone(server)) << "no tone reached the server";
 }
 
 // The server ends (the connection closes) and another starts at the socket:

@@ -56,10 +56,10 @@ TEST(ReadNumber, FollowsTheDialogsRules) {
 
 struct SwitchCase {
   std::vector<std::string_view> Words;
-  std::optional<Request> Expected;  // nothing: refused
+  std::optional<Speak> Expected;  // nothing: refused
 };
 
-bool Same(const Request& a, const Request& b) {
+bool Same(const Speak& a, const Speak& b) {
   return a.Volume == b.Volume && a.Speed == b.Speed && a.Character == b.Character && a.Number == b.Number;
 }
 
@@ -71,21 +71,21 @@ std::string Joined(const std::vector<std::string_view>& words) {
 
 TEST(ParseSwitches, ReadsTheFormsTheEditorSends) {
   const std::vector<SwitchCase> cases = {
-      {{"/V100", "/R25", "/S", "A"}, Request{100, 25, 'A'}},
-      {{"/V", "50", "/R25", "/S", "A"}, Request{50, 25, 'A'}},  // a Volume answer of " 50"
-      {{"/V50", "/R", "7", "/S", "C"}, Request{50, 7, 'C'}},
-      {{"/V$32", "/R25", "/S", "G"}, Request{50, 25, 'G'}},
-      {{"/V+50", "/R$ff", "/S", "T"}, Request{50, 255, 'T'}},
-      {{"/V100", "/R65537", "/S", "a"}, Request{100, 1, 'a'}},
-      {{"/v1", "/r255", "/s", "*"}, Request{1, 255, '*'}},
-      {{"/S", "$", "/R1", "/V100"}, Request{100, 1, '$'}},       // any order
-      {{"/V100", "/R25", "/S", "/"}, Request{100, 25, '/'}},     // the character is never a switch
-      {{"/V100", "/R25", "/S", "\x82"}, Request{100, 25, 0x82}},  // é as its code page byte
-      {{"/V100", "/R25", "/S", ";"}, Request{100, 25, ';'}},
-      {{"/V", "   50", "/R25", "/S", "A"}, Request{50, 25, 'A'}},
-      {{"/V100", "/R25", "/S", "11"}, Request{100, 25, '0', 11}},        // a position, read back
-      {{"/V100", "/R25", "/S", "10000"}, Request{100, 25, '0', 10000}},
-      {{"/V100", "/R25", "/S", "7"}, Request{100, 25, '7'}},             // one digit is a character
+      {{"/V100", "/R25", "/S", "A"}, Speak{100, 25, 'A'}},
+      {{"/V", "50", "/R25", "/S", "A"}, Speak{50, 25, 'A'}},  // a Volume answer of " 50"
+      {{"/V50", "/R", "7", "/S", "C"}, Speak{50, 7, 'C'}},
+      {{"/V$32", "/R25", "/S", "G"}, Speak{50, 25, 'G'}},
+      {{"/V+50", "/R$ff", "/S", "T"}, Speak{50, 255, 'T'}},
+      {{"/V100", "/R65537", "/S", "a"}, Speak{100, 1, 'a'}},
+      {{"/v1", "/r255", "/s", "*"}, Speak{1, 255, '*'}},
+      {{"/S", "$", "/R1", "/V100"}, Speak{100, 1, '$'}},       // any order
+      {{"/V100", "/R25", "/S", "/"}, Speak{100, 25, '/'}},     // the character is never a switch
+      {{"/V100", "/R25", "/S", "\x82"}, Speak{100, 25, 0x82}},  // é as its code page byte
+      {{"/V100", "/R25", "/S", ";"}, Speak{100, 25, ';'}},
+      {{"/V", "   50", "/R25", "/S", "A"}, Speak{50, 25, 'A'}},
+      {{"/V100", "/R25", "/S", "11"}, Speak{100, 25, '0', 11}},        // a position, read back
+      {{"/V100", "/R25", "/S", "10000"}, Speak{100, 25, '0', 10000}},
+      {{"/V100", "/R25", "/S", "7"}, Speak{100, 25, '7'}},             // one digit is a character
 
       {{}, std::nullopt},
       {{"/V100", "/R25", "/S", "123456"}, std::nullopt},

@@ -740,9 +740,8 @@ TEST_F(ServerLife, AnotherUserIsRefused) {
   const int refused = AsNobody([&socketPath] {
     const int fd = link::Connect(socketPath);
     if (fd < 0) return 2;
-    link::Message hello;
     link::Message answer;
-    if (!link::Send(fd, hello)) return 0;
+    if (!link::Send(fd, link::Hello{})) return 0;
     return link::Receive(fd, answer, link::Clock::now() + 2s) == link::Received::Closed ? 0 : 1;
   });
   EXPECT_EQ(refused, 0) << "1: the server answered another user; 2: it could not be reached";

@@ -8,7 +8,7 @@
 namespace speech::server {
 namespace {
 
-using protocol::Request;
+using protocol::Speak;
 using protocol::SpokenForm;
 
 // Requests that sound apart are never given one sound: each position, each
@@ -16,8 +16,8 @@ using protocol::SpokenForm;
 TEST(SoundKeyOf, KeepsApartWhatSoundsApart) {
   struct Case {
     const char* What;
-    Request One;
-    Request Other;
+    Speak One;
+    Speak Other;
   };
   const std::vector<Case> cases = {
       {"two positions", {100, 25, '0', 12}, {100, 25, '0', 47}},

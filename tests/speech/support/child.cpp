@@ -204,17 +204,13 @@ std::optional<SpeechRuntime::Status> SpeechRuntime::ServerStatus() const {
   namespace link = speech::protocol;
   const int fd = link::Connect(Socket().string());
   if (fd < 0) return std::nullopt;
-  link::Message hello;
-  hello.A = link::ToneClient;
-  link::Message status;
-  status.What = link::Kind::Status;
   link::Message answer;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   std::optional<Status> out;
-  if (link::Send(fd, hello) && link::Receive(fd, answer, deadline) == link::Received::Message &&
-      link::Send(fd, status) && link::Receive(fd, answer, deadline) == link::Received::Message &&
-      answer.What == link::Kind::Status) {
-    out = Status{answer.A, answer.B};
+  if (link::Send(fd, link::Hello{link::Role::Tone, {}}) &&
+      link::Receive(fd, answer, deadline) == link::Received::Arrived && link::Send(fd, link::Status{}) &&
+      link::Receive(fd, answer, deadline) == link::Received::Arrived) {
+    if (const auto* counts = std::get_if<link::Counts>(&answer)) out = Status{counts->Played, counts->Refused};
   }
   close(fd);
   return out;

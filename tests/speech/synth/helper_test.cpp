@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "child.h"
-#include "speech/protocol/request.h"
+#include "speech/protocol/messages.h"
 #include "speech/synth/shaping.h"
 
 namespace speech::synth {
