@@ -24,7 +24,9 @@ std::string Why(const protocol::Message& answer) {
 Answered Speak(int fd, const protocol::Speak& request) {
   protocol::Message answer;
   if (!protocol::Send(fd, request)) return {Outcome::Alone};
-  if (protocol::Receive(fd, answer, Clock::now() + protocol::StartPlaying) != Received::Arrived) return {Outcome::Alone};
+  if (protocol::Receive(fd, answer, Clock::now() + protocol::StartPlaying) != Received::Arrived) {
+    return {Outcome::Alone};
+  }
   if (const auto* none = std::get_if<protocol::NoDevice>(&answer);
       none != nullptr && none->Why == protocol::Fault::SoundServerHangs) {
     // Speaking alone would wait on the same sound server.

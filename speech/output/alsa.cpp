@@ -1,11 +1,17 @@
-// Opening, feeding and draining the sound device.
+// Opening, feeding and draining the sound device, each within its limit.
 #include "speech/output/alsa.h"
 
 #include <dlfcn.h>
 #include <pcaudiolib/audio.h>
+#include <signal.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+
+#include "speech/protocol/limits.h"
 
 namespace speech::output {
 
@@ -29,6 +35,22 @@ std::string Describe(audio_object* object, int error) {
   return text;
 }
 
+// Past the limit the program ends: a signal handler can only write and exit.
+void OnDeviceHangs(int) {
+  constexpr char Message[] = "PLAYMODL: sound device: it does not answer\n";
+  [[maybe_unused]] const ssize_t ignored = write(2, Message, sizeof(Message) - 1);
+  _exit(1);
+}
+
+// From now on, for the wait to come.
+void LimitWait(std::chrono::milliseconds limit) {
+  signal(SIGALRM, OnDeviceHangs);
+  itimerval timer{};
+  timer.it_value.tv_sec = static_cast<time_t>(limit.count() / 1000);
+  timer.it_value.tv_usec = static_cast<suseconds_t>(limit.count() % 1000 * 1000);
+  setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
 }  // namespace
 
 DeviceFactory DefaultDeviceFactory() {
@@ -38,41 +60,48 @@ DeviceFactory DefaultDeviceFactory() {
 
 void AlsaOutput::Destroy::operator()(audio_object* object) const { audio_object_destroy(object); }
 
-AlsaOutput::~AlsaOutput() { Close(); }
-
-std::string AlsaOutput::Open(int sampleRate) {
-  Close();
-  object_.reset();
+AlsaOutput::AlsaOutput(int sampleRate) : rate_(sampleRate) {
+  LimitWait(protocol::DeviceOpenLimit);
   SilenceAlsaMessages();
   const DeviceFactory create = DefaultDeviceFactory();
-  if (create == nullptr) return "pcaudiolib is not loaded";
+  if (create == nullptr) {
+    error_ = "pcaudiolib is not loaded";
+    return;
+  }
   object_.reset(create(nullptr, "PLAYMODL", "Nucleopad speech"));
-  if (!object_) return "neither PulseAudio nor ALSA is available";
-  const int error =
-      audio_object_open(object_.get(), AUDIO_OBJECT_FORMAT_S16LE, static_cast<std::uint32_t>(sampleRate), 1);
+  if (!object_) {
+    error_ = "neither PulseAudio nor ALSA is available";
+    return;
+  }
+  const int error = audio_object_open(object_.get(), AUDIO_OBJECT_FORMAT_S16LE, static_cast<std::uint32_t>(rate_), 1);
   if (error != 0) {
-    std::string why = Describe(object_.get(), error);
+    error_ = Describe(object_.get(), error);
     object_.reset();
-    return why;
+    return;
   }
   open_ = true;
-  return {};
 }
 
-void AlsaOutput::Close() {
+AlsaOutput::~AlsaOutput() {
   if (open_) audio_object_close(object_.get());
-  open_ = false;
 }
 
-std::string AlsaOutput::Play(std::span<const std::int16_t> samples) {
-  if (!open_) return "the sound device is not open";
-  if (!samples.empty()) {
-    const int error = audio_object_write(object_.get(), samples.data(), samples.size_bytes());
-    if (error != 0) return Describe(object_.get(), error);
+bool AlsaOutput::Play(std::span<const std::int16_t> samples) {
+  if (!open_) {
+    error_ = "the sound device is not open";
+    return false;
   }
-  const int error = audio_object_drain(object_.get());
-  if (error != 0) return Describe(object_.get(), error);
-  return {};
+  const auto length = std::chrono::milliseconds(static_cast<long long>(samples.size()) * 1000 / rate_);
+  LimitWait(length + protocol::PlayMargin + protocol::DeviceOpenLimit);
+  int error = samples.empty() ? 0 : audio_object_write(object_.get(), samples.data(), samples.size_bytes());
+  if (error == 0) error = audio_object_drain(object_.get());
+  if (error != 0) error_ = Describe(object_.get(), error);
+  return error == 0;
+}
+
+std::optional<std::chrono::microseconds> AlsaOutput::UntilPlayed() {
+  if (!open_) return std::nullopt;
+  return std::chrono::microseconds(0);
 }
 
 }  // namespace speech::output

@@ -9,7 +9,6 @@
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -17,52 +16,42 @@
 #include <string>
 #include <vector>
 
+#include "speech/output/output.h"
+
 namespace speech::output {
 
-class PulseOutput {
+class PulseOutput : public Output {
  public:
-  enum class State { Connecting, Ready, Failed };
-  using Clock = std::chrono::steady_clock;
-
   PulseOutput(int sampleRate, bool withTone);
-  ~PulseOutput();
+  ~PulseOutput() override;
   PulseOutput(const PulseOutput&) = delete;
   PulseOutput& operator=(const PulseOutput&) = delete;
 
   // Starts connecting, in PulseAudio's own thread: the state changes later.
   // No server is started for it (no autospawn).
   void Start();
-  State Current() const { return state_.load(); }
-  // False while the sound server leaves the connection (past
-  // PulseConnectLimit) or a request (past PulseAnswerLimit) unanswered; true
-  // again once it answers.
-  bool Answering() const { return answering_.load(); }
-  std::string Error() const;
-  // Readable whenever the state may have changed; Acknowledge empties it.
-  int WakeFd() const { return wake_; }
-  void Acknowledge() const;
-  // Waits until the state is Ready or Failed, the server is taken as not
-  // answering, or the deadline has passed.
-  State WaitSettled(Clock::time_point deadline);
+  State Current() const override { return state_.load(); }
+  // Past PulseConnectLimit for the connection, PulseAnswerLimit for a request.
+  bool Answering() const override { return answering_.load(); }
+  std::string Error() const override;
+  int WakeFd() const override { return wake_; }
+  void Acknowledge() const override;
+  State WaitSettled(Clock::time_point deadline) override;
 
-  // Speech: the samples in one write, playing from now on. Silence follows
-  // them, so that a server that reads only whole pieces of the stream (as
-  // PipeWire's does) reads the last samples too. Nothing is written unless
-  // the server has answered the stream's start: one that hangs must not
-  // play the sound late, when it goes on.
-  bool Play(std::span<const std::int16_t> samples);
-  // From a timing report fetched now: how long until the last sample of the
-  // sound has been played. Nothing when no report comes (the connection
-  // failed, or the sound server does not answer).
-  std::optional<std::chrono::microseconds> UntilPlayed();
-  // Corks the speech stream and drops the silence after the sound (once the
-  // sound has been played, or given up).
-  void Rest();
+  // Speech: the samples in one write. Silence follows them, so that a
+  // server that reads only whole pieces of the stream (as PipeWire's does)
+  // reads the last samples too. Nothing is written unless the server has
+  // answered the stream's start: one that hangs must not play the sound
+  // late, when it goes on.
+  bool Play(std::span<const std::int16_t> samples) override;
+  // From a timing report fetched now.
+  std::optional<std::chrono::microseconds> UntilPlayed() override;
+  // Corks the speech stream and drops the silence after the sound.
+  void Rest() override;
 
-  // The tone: a square wave at the frequency from now until ToneOff,
-  // LongestTone at most.
-  bool ToneOn(int hz);
-  void ToneOff();
+  // Only with the tone's stream.
+  bool ToneOn(int hz) override;
+  void ToneOff() override;
 
  private:
   struct Stream {

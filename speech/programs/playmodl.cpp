@@ -25,6 +25,7 @@
 
 #include "speech/client/reach.h"
 #include "speech/client/requests.h"
+#include "speech/programs/complain.h"
 #include "speech/programs/switches.h"
 #include "speech/protocol/build.h"
 #include "speech/protocol/limits.h"
@@ -32,6 +33,7 @@
 namespace {
 
 using namespace speech;
+using programs::Complain;
 using protocol::Clock;
 
 constexpr const char* Usage =
@@ -52,8 +54,6 @@ constexpr const char* Usage =
     "PLAYMODL_SAY=form chooses how letters are said: letters (the default: \"ay\",\n"
     "\"see\", \"gee\", \"tee\"), clear (A \"ah\", C \"see\", G \"go\", T \"too\", U \"oo\",\n"
     "the digits as \"digit two\") or nato (\"alfa\", \"charlie\", \"golf\", \"tango\").\n";
-
-void Complain(const std::string& message) { std::fprintf(stderr, "PLAYMODL: %s\n", message.c_str()); }
 
 // A text on standard output, all of it, or a write error on standard error
 // (as ls reports one) and exit code 1.
@@ -95,7 +95,9 @@ int main(int argc, char** argv) {
   const auto start = Clock::now();
   const std::vector<std::string_view> words(argv + 1, argv + argc);
   if (words.size() == 1 && words[0] == "--help") return Print(Usage);
-  if (words.size() == 1 && words[0] == "--version") return Print(std::string("PLAYMODL ") + protocol::ProjectVersion() + "\n");
+  if (words.size() == 1 && words[0] == "--version") {
+    return Print(std::string("PLAYMODL ") + protocol::ProjectVersion() + "\n");
+  }
   const std::string program = client::SpeechProgramPath();
   std::string formError;
   const std::optional<protocol::SpokenForm> form = programs::AskedForm(formError);

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "speech/output/pulse.h"
+#include "speech/output/output.h"
 #include "speech/protocol/build.h"
 #include "speech/protocol/limits.h"
 #include "speech/protocol/link.h"
@@ -35,7 +35,7 @@ namespace speech::server {
 namespace {
 
 using namespace protocol;  // the messages and the limits
-using output::PulseOutput;
+using output::Output;
 using namespace std::chrono_literals;
 
 constexpr const char* Hangs = "the sound server does not answer";
@@ -82,7 +82,7 @@ class Server {
   void Retire();
   void WatchOutput();
   void SayNoDevice(int fd, const std::string& why = {});
-  bool Hanging() const { return out_ && out_->Current() != PulseOutput::State::Failed && !out_->Answering(); }
+  bool Hanging() const { return out_ && out_->Current() != Output::State::Failed && !out_->Answering(); }
   void GiveUpPlaying(const std::string& why = {});
   bool Finished() const;
 
@@ -96,7 +96,7 @@ class Server {
   std::string build_;
   std::unique_ptr<SoundStore> store_;
   int rate_ = synth::ExpectedSampleRate;
-  std::unique_ptr<PulseOutput> out_;
+  std::unique_ptr<Output> out_;
   bool everReady_ = false;
   std::optional<Clock::time_point> lostAt_;
   Clock::time_point retryAt_{};
@@ -164,8 +164,7 @@ void Server::Retire() {
 }
 
 void Server::StartOutput(int rate) {
-  out_ = std::make_unique<PulseOutput>(rate, true);
-  out_->Start();
+  out_ = output::StartOutput(rate, output::Use::Server);
 }
 
 // Why there is no device, to a client waiting for a sound or a tone.
@@ -260,7 +259,7 @@ void Server::Greet(int fd, Client& client, const Message& m) {
   }
   client.Greeted = true;
   client.Speech = hello != nullptr && hello->Client == Role::Speech;
-  Send(fd, Welcome{out_ && out_->Current() == PulseOutput::State::Ready, build_});
+  Send(fd, Welcome{out_ && out_->Current() == Output::State::Ready, build_});
   if (otherVersion || (client.Speech && hello->Build != build_)) {
     if (!retired_) Retire();
     Drop(fd);
@@ -288,7 +287,7 @@ void Server::Handle(int fd, Client& client, const Message& m) {
     const int speed = std::clamp(prepare->Speed, MinSpeed, MaxSpeed);
     queue_.push_back(Job{fd, true, Speak{volume, speed, 'A', -1, prepare->Form}});
   } else if (const auto* tone = std::get_if<Tone>(&m)) {
-    if (out_ && out_->Current() == PulseOutput::State::Ready && out_->ToneOn(tone->Hz)) {
+    if (out_ && out_->Current() == Output::State::Ready && out_->ToneOn(tone->Hz)) {
       client.Toning = true;
       Send(fd, Ready{});
     } else {
@@ -306,14 +305,14 @@ void Server::Handle(int fd, Client& client, const Message& m) {
 
 void Server::Pump() {
   while (!playing_ && !queue_.empty()) {
-    const PulseOutput::State state = out_ ? out_->Current() : PulseOutput::State::Failed;
+    const Output::State state = out_ ? out_->Current() : Output::State::Failed;
     Job job = queue_.front();
-    if (state == PulseOutput::State::Connecting && !Hanging()) {
+    if (state == Output::State::Connecting && !Hanging()) {
       if (!job.Preparing) store_->SoundOf(job.What);  // made while the sound server answers
       return;
     }
     queue_.pop_front();
-    if (state != PulseOutput::State::Ready || Hanging()) {
+    if (state != Output::State::Ready || Hanging()) {
       SayNoDevice(job.Fd);
       continue;
     }
@@ -387,13 +386,13 @@ void Server::WatchOutput() {
     Pump();  // everyone waiting hears why
     return;
   }
-  const PulseOutput::State state = out_->Current();
-  if (state == PulseOutput::State::Ready) {
+  const Output::State state = out_->Current();
+  if (state == Output::State::Ready) {
     everReady_ = true;
     lostAt_.reset();
     return;
   }
-  if (state != PulseOutput::State::Failed) return;
+  if (state != Output::State::Failed) return;
   const auto now = Clock::now();
   if (!everReady_) {
     Pump();  // everyone waiting hears why

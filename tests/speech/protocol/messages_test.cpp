@@ -67,7 +67,8 @@ TEST(Messages, AreTheseBytes) {
   const std::vector<Case> cases = {
       {Hello{Role::Speech, "1.0"}, Bytes({0x50, 0x53, 0x50, 0x4E, 4, 0, 0, 0, 1, 0, 0, 0, 0, 3, '1', '.', '0'})},
       {Speak{37, 99, 't', -1, SpokenForm::Nato},
-       Bytes({0x50, 0x53, 0x50, 0x4E, 4, 0, 0, 0, 3, 0, 0, 0, 37, 0, 0, 0, 99, 0, 0, 0, 't', 0xFF, 0xFF, 0xFF, 0xFF, 2})},
+       Bytes({0x50, 0x53, 0x50, 0x4E, 4, 0, 0, 0, 3, 0, 0, 0,  // seal, version, kind
+              37, 0, 0, 0, 99, 0, 0, 0, 't', 0xFF, 0xFF, 0xFF, 0xFF, 2})},
       {NoDevice{Fault::NotMade, "no"}, Bytes({0x50, 0x53, 0x50, 0x4E, 4, 0, 0, 0, 10, 0, 0, 0, 2, 2, 'n', 'o'})},
       // Another version's greeting: its version, and a Hello's kind.
       {OtherVersion{3}, Bytes({0x50, 0x53, 0x50, 0x4E, 3, 0, 0, 0, 1})},
