@@ -1,6 +1,6 @@
 // The speech server's loop: one thread polls the socket, the clients, the
-// signals and the sound server's news; espeak-ng synthesises on it between
-// times; PulseAudio plays in a thread of its own.
+// signals and the sound server's news, and waits for the helper while it
+// makes a sound; PulseAudio plays in a thread of its own.
 #include "speech/server/server.h"
 
 #include <fcntl.h>
