@@ -21,7 +21,7 @@ std::unique_ptr<Output> Settled(std::unique_ptr<Output> started, int sampleRate,
     case Output::State::Ready:
       return started;
     case Output::State::Connecting:
-      why = "the sound server does not answer";
+      why = NotAnswering;
       return nullptr;
     case Output::State::Failed:
       break;
@@ -38,7 +38,7 @@ std::string PlayToEnd(Output& output, std::span<const std::int16_t> sound, int s
   const auto length = std::chrono::milliseconds(static_cast<long long>(sound.size()) * 1000 / sampleRate);
   const auto limit = Clock::now() + length + protocol::PlayMargin;
   auto why = [&output] {
-    return output.Answering() ? output.Error() : std::string("the sound server does not answer");
+    return output.Answering() ? output.Error() : std::string(NotAnswering);
   };
   if (!output.Play(sound)) return why();
   for (;;) {

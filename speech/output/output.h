@@ -16,6 +16,9 @@ namespace speech::output {
 
 using Clock = std::chrono::steady_clock;
 
+// Why a sound server that is there cannot be used, in a few words.
+inline constexpr const char* NotAnswering = "the sound server does not answer";
+
 class Output {
  public:
   enum class State { Connecting, Ready, Failed };

@@ -10,8 +10,8 @@ namespace speech::protocol {
 // The project's version, as CMake has it.
 const char* ProjectVersion();
 
-// ProjectVersion() and the file's device, inode, modification time and size; empty
-// when the file cannot be examined.
+// ProjectVersion() and the file's device, inode, modification time and
+// size; empty when the file cannot be examined.
 std::string BuildOf(const std::string& file);
 
 }  // namespace speech::protocol

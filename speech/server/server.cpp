@@ -38,8 +38,6 @@ using namespace protocol;  // the messages and the limits
 using output::Output;
 using namespace std::chrono_literals;
 
-constexpr const char* Hangs = "the sound server does not answer";
-
 std::chrono::seconds IdleLimit() {
   const char* text = std::getenv("PLAYMODL_IDLE_SECONDS");
   if (text == nullptr || *text == '\0') return DefaultIdle;
@@ -171,7 +169,7 @@ void Server::StartOutput(int rate) {
 void Server::SayNoDevice(int fd, const std::string& why) {
   if (fd < 0) return;
   if (Hanging()) {
-    Send(fd, NoDevice{Fault::SoundServerHangs, Hangs});
+    Send(fd, NoDevice{Fault::SoundServerHangs, output::NotAnswering});
   } else if (!why.empty()) {
     Send(fd, NoDevice{Fault::NoSoundServer, why});
   } else {
