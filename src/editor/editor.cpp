@@ -15,6 +15,7 @@ std::string VolumeText;
 std::string FormText;
 bool QuitFlag = false;
 bool Unsaved = false;
+bool EditingKeys = false;
 
 void InitEditor() {
   SeqBuffer.fill(' ');
@@ -30,11 +31,7 @@ void InitEditor() {
 }
 
 // A short tick: the editor's only signal of a refused key or an overwrite.
-void ErrorBeep() {
-  screen::StartTone(500);
-  screen::WaitMs(25);
-  screen::StopTone();
-}
+void ErrorBeep() { screen::Tick(); }
 
 void CapacityWarning() {
   if (CurPos == CapacityWarnPos) ErrorBeep();

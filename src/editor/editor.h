@@ -26,6 +26,10 @@ extern std::string FormText;
 extern bool QuitFlag;
 // Bases were typed or replaced since the last save that succeeded.
 extern bool Unsaved;
+// The editing keys (Insert, Delete, Backspace, Home, End, Page Up and Down,
+// Go to, undo and redo) work; without them each of those keys only ticks.
+// Chosen before the editor starts, for the whole run.
+extern bool EditingKeys;
 
 // Whether a position names a cell of the buffer.
 constexpr bool InBuffer(std::int32_t pos) { return pos >= 1 && pos <= SeqCapacity; }

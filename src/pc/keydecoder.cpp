@@ -154,11 +154,12 @@ bool IsLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= '
 
 // A character code point from a terminal, as the PC keyboard gives it: ASCII as
 // itself, anything else only where code page 437 has it at 128 or above (the
-// codes below 128 are pictures of control characters, not typed characters).
-std::optional<PcKey> CharacterKey(char32_t cp) {
+// codes below 128 are pictures of control characters, not typed characters);
+// any other character is the key of a character the code page lacks.
+PcKey CharacterKey(char32_t cp) {
   if (cp < 0x80) return PcKey{static_cast<std::uint8_t>(cp), 0};
   std::optional<std::uint8_t> code = Cp437FromUnicode(cp);
-  if (!code || *code < 128) return std::nullopt;
+  if (!code || *code < 128) return PcKey{0, scan::NoCharacter};
   return PcKey{*code, 0};
 }
 

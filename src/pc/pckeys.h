@@ -13,6 +13,10 @@ namespace scan {
 
 // Ctrl-2 (Ctrl-@, the NUL character).
 inline constexpr std::uint8_t CtrlAt = 3;
+// A character typed that code page 437 has no code for (an en dash, a euro
+// sign): no PC key gives this code, so it is refused like any key that is
+// no command, never taken for another character or dropped unheard.
+inline constexpr std::uint8_t NoCharacter = 255;
 inline constexpr std::uint8_t AltBackspace = 14;
 inline constexpr std::uint8_t ShiftTab = 15;
 

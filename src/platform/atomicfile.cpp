@@ -37,6 +37,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/environment.h"
 #include "platform/signals.h"
 #include "platform/unique_fd.h"
 
@@ -186,7 +187,7 @@ int ReadAll(int fd, std::string& bytes) {
 // full pipe or device is waited for together with the signal pipe. A
 // terminating signal ends the wait at once (EINTR) and stays pending, so the
 // terminal backend ends the session at its next call; a target that takes
-// nothing for StallLimitMs fails the save (ETIMEDOUT).
+// nothing for the stall limit fails the save (ETIMEDOUT).
 int WriteStream(int folder, const std::string& name, const struct stat& expected, std::string_view bytes) {
   UniqueFd file(::openat(folder, name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
   if (!file.IsOpen()) return errno;
@@ -194,6 +195,7 @@ int WriteStream(int folder, const std::string& name, const struct stat& expected
   if (::fstat(file.Get(), &info) != 0) return errno;
   if (!SameFile(info, expected)) return ESTALE;
   using Clock = std::chrono::steady_clock;
+  const std::chrono::milliseconds limit(StallLimit());
   Clock::time_point progress = Clock::now();
   while (!bytes.empty()) {
     if (platform::signals::TerminatePending() != 0) return EINTR;
@@ -207,9 +209,7 @@ int WriteStream(int folder, const std::string& name, const struct stat& expected
     if (errno == EINTR) continue;
     if (errno != EAGAIN) return errno;
     // Rounded up: a wait cut short by the rounding would give up early.
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(progress + std::chrono::milliseconds(StallLimitMs) - Clock::now())
-            .count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(progress + limit - Clock::now()).count();
     if (left <= 0) return ETIMEDOUT;
     std::array<pollfd, 2> fds{{{file.Get(), POLLOUT, 0}, {platform::signals::WakeFd(), POLLIN, 0}}};
     ::poll(fds.data(), fds.size(), static_cast<int>(left));  // a closed reader: the next write says EPIPE
@@ -426,6 +426,10 @@ WriteOutcome WriteResolved(Save& save) {
 }
 
 }  // namespace
+
+int StallLimit() {
+  return static_cast<int>(MillisFromEnvironment("NUCLEOPAD_STALL_LIMIT_MS", StallLimitMs, 1, StallLimitMs));
+}
 
 void SetBeforeReplace(std::function<void()> hook) { BeforeReplace = std::move(hook); }
 

@@ -26,8 +26,11 @@ enum class WriteMode {
   CreateNew,
 };
 
-// A pipe or device that takes no byte for this long fails the save.
+// A pipe or device that takes no byte for this long fails the save
+// (NUCLEOPAD_STALL_LIMIT_MS may only shorten it, for the tests).
 inline constexpr int StallLimitMs = 5000;
+// The limit in force: StallLimitMs, or the shorter one the environment gives.
+int StallLimit();
 
 struct WriteOutcome {
   int Errno = 0;           // 0 when the file holds every byte

@@ -9,24 +9,16 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "platform/environment.h"
 #include "platform/process.h"
 #include "platform/signals.h"
 
 namespace platform {
 
 namespace {
-
-pc::Millis FromEnvironment(const char* name, pc::Millis fallback, pc::Millis low, pc::Millis high) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return fallback;
-  char* end = nullptr;
-  const long ms = std::strtol(value, &end, 10);
-  return *end == '\0' && ms >= low && ms <= high ? ms : fallback;
-}
 
 constexpr pc::Millis ChildLimit = 10000;
 
@@ -63,7 +55,8 @@ pc::Millis Now() {
 void KeyInput::Open(int tty, bool utf8) {
   tty_ = tty;
   gone_ = false;
-  decoder_ = pc::KeyDecoder(pc::KeyDecoder::Config{.Utf8 = utf8, .EscDelay = FromEnvironment("ESCDELAY", 25, 0, 10000)});
+  const pc::Millis escDelay = MillisFromEnvironment("ESCDELAY", 25, 0, 10000);
+  decoder_ = pc::KeyDecoder(pc::KeyDecoder::Config{.Utf8 = utf8, .EscDelay = escDelay});
 }
 
 short KeyInput::Wait(int fd, pc::Millis timeout) {
@@ -126,7 +119,7 @@ pc::ProgramRun RunToEnd(const std::vector<std::string>& argv, const std::functio
   if (!child) return {};
   // A child that never ends (a hung sound server) is ended at the limit.
   // An exception from a wait (the session ending) ends and reaps it too.
-  const pc::Millis limit = Now() + FromEnvironment("NUCLEOPAD_CHILD_LIMIT_MS", ChildLimit, 1, ChildLimit);
+  const pc::Millis limit = Now() + MillisFromEnvironment("NUCLEOPAD_CHILD_LIMIT_MS", ChildLimit, 1, ChildLimit);
   while (!child->Ended()) {
     service();
     const pc::Millis left = limit - Now();

@@ -13,6 +13,12 @@ namespace core {
 
 std::string Shown(std::string_view word) { return platform::ShownInMessage(word); }
 
+std::optional<KeySet> KeySetNamed(std::string_view name) {
+  if (name == "original") return KeySet::Original;
+  if (name == "editing") return KeySet::Editing;
+  return std::nullopt;
+}
+
 namespace {
 
 CommandLine Wrong(std::string error) { return {CommandLine::Action::Usage, std::nullopt, std::move(error), {}}; }
@@ -60,6 +66,8 @@ std::optional<std::string> TakeFiles(CommandLine& line, const std::vector<std::s
                                      bool voiceGiven) {
   using Action = CommandLine::Action;
   if (line.Aloud && line.Do != Action::Compare) return "--aloud goes with --compare";
+  if (line.Keys && (line.Do == Action::Read || line.Do == Action::Compare))
+    return "--keys goes with the editor and --verify";
   if (line.Do == Action::Compare) {
     if (files.size() != 2) return "--compare needs two files, FIRST and SECOND";
     if (placeGiven) return "--from and --group go with --read";
@@ -105,7 +113,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words) {
       const auto option = std::find_if(ReadOptions.begin(), ReadOptions.end(),
                                        [name](const ReadOption& o) { return o.Name == name; });
       const bool say = name == "--say";
-      if (option == ReadOptions.end() && !say) return Wrong("unknown option \"" + Shown(word) + "\"");
+      const bool keys = name == "--keys";
+      if (option == ReadOptions.end() && !say && !keys) return Wrong("unknown option \"" + Shown(word) + "\"");
       std::string_view text;
       if (name.size() < word.size()) {
         text = word.substr(name.size() + 1);
@@ -118,6 +127,11 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words) {
         line.Say = speech::protocol::FormNamed(text);
         if (!line.Say)
           return Wrong("--say must be " + std::string(speech::protocol::FormNames) + ", not \"" + Shown(text) + "\"");
+        continue;
+      }
+      if (keys) {
+        line.Keys = KeySetNamed(text);
+        if (!line.Keys) return Wrong("--keys must be " + std::string(KeySetNames) + ", not \"" + Shown(text) + "\"");
         continue;
       }
       const std::optional<std::int16_t> value = Value(text, option->Low, option->High);
@@ -165,6 +179,7 @@ constexpr auto OptionHelps = std::to_array<OptionHelp>({
     {"--compare", "list where FIRST and SECOND differ"},
     {"--aloud", "with --compare: speak the differences"},
     {"--say FORM", "how the bases are said: letters, clear or nato (below)"},
+    {"--keys KEYS", "original (the default) or editing: Insert, Delete, undo ..."},
     {"--", "end of the options: FILE may start with -"},
 });
 
@@ -191,9 +206,9 @@ std::string HelpText() {
          "\n"
          "FILE is a saved sequence to go on with (SelfForm, PureForm, FASTA, GenBank,\n"
          "EMBL, FASTQ or plain text of bases); its bases are entered after the\n"
-         "start-up questions, Ctrl-F at the save prompt brings its name back, and a\n"
-         "save writes it back in its form. A FILE that does not exist starts an empty\n"
-         "sequence.\n"
+         "start-up questions, Ctrl-F at the first prompt after them brings its name\n"
+         "back, and a save writes it back in its form. A FILE that does not exist\n"
+         "starts an empty sequence.\n"
          "\n"
          "Keys:\n"
          "  any printable key         the base at the current position\n"
@@ -204,7 +219,14 @@ std::string HelpText() {
          "  Alt-R or Ctrl-O           FullRead: list the sequence, replace a base\n"
          "  Esc or Alt-X              save and quit (an empty name quits without a file)\n"
          "At a prompt: Backspace erases, Esc erases the line, Ctrl-D and Ctrl-F bring\n"
-         "back one or all characters of the line entered before.\n"
+         "back one or all characters of the line entered before (at any prompt).\n"
+         "\n"
+         "--keys editing adds: Insert or Ctrl-N inserting on and off, Delete or\n"
+         "Ctrl-Y and Backspace taking out the base at or before the cursor, Home, End,\n"
+         "Page Up and Page Down, Ctrl-G going to a position, Alt-U undoing and Alt-E\n"
+         "redoing a change; the save prompt starts with the file's own name (Enter\n"
+         "saves back, Esc clears it). --keys original (the default) keeps every key\n"
+         "as the original program had it: those keys only tick.\n"
          "\n"
          "--read speaks a saved sequence back, to check it against its source: in\n"
          "groups, each group's first position before its bases. Space pauses and\n"
@@ -225,7 +247,7 @@ std::string HelpText() {
          "(\"alfa\", \"charlie\", \"golf\", \"tango\"), as --say FORM gives it, else the\n"
          "line say = FORM of the configuration file\n"
          "$XDG_CONFIG_HOME/nucleopad/nucleopad.conf (else\n"
-         "~/.config/nucleopad/nucleopad.conf).\n"
+         "~/.config/nucleopad/nucleopad.conf), which may also hold keys = KEYS.\n"
          "\n"
          "Exit status: 0 after Esc or Alt-X, or a reading heard to the end or stopped;\n"
          "1 after an emergency save, without a usable terminal, or when --read cannot\n"

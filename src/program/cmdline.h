@@ -2,7 +2,8 @@
 // nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE,
 // nucleopad --verify FIRST [--] [FILE], and
 // nucleopad --compare [--aloud [--speed S] [--volume V]] [--] FIRST SECOND;
-// --say FORM goes with any of them.
+// --say FORM goes with any of them, --keys KEYS with the editor (--verify
+// included).
 // Read before the terminal is touched, so that what it prints goes to a
 // terminal still as it was.
 #pragma once
@@ -17,6 +18,12 @@
 
 namespace core {
 
+// Which keys the editor takes: the original's, or those and the editing keys.
+enum class KeySet { Original, Editing };
+inline constexpr std::string_view KeySetNames = "original or editing";
+// The key set of a name as --keys and the configuration file give it.
+std::optional<KeySet> KeySetNamed(std::string_view name);
+
 struct CommandLine {
   enum class Action { Edit, Read, Verify, Compare, Help, Version, Usage };
   Action Do = Action::Edit;
@@ -26,6 +33,7 @@ struct CommandLine {
   std::string First;                // Verify, Compare: the first typing (File: the second)
   bool Aloud = false;               // Compare: the differences heard, in Read's voice
   std::optional<speech::protocol::SpokenForm> Say;  // how the speech program is to say the bases, if given
+  std::optional<KeySet> Keys;                       // Edit, Verify: the keys the editor takes, if given
 };
 
 // The words after the program's name, read from the left: -h or --help and
@@ -33,8 +41,8 @@ struct CommandLine {
 // a word starting with "-" (but "-" itself) is an option; one file at most.
 // The options of --read take their value as the next word or after "=";
 // --speed and --volume are read as the options dialog reads them, within its
-// ranges, and reach the speech program as given. --say takes its value so
-// too, with any action.
+// ranges, and reach the speech program as given. --say and --keys take
+// their value so too.
 CommandLine ParseCommandLine(std::span<const std::string_view> words);
 
 // A word as it may stand in a one-line message: control characters (C1 ones

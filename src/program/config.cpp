@@ -63,6 +63,11 @@ class Reader {
     if (equals == std::string_view::npos) return Fail("not key = value: \"" + Shown(line) + "\"");
     const std::string_view key = Trimmed(line.substr(0, equals));
     const std::string_view value = Trimmed(line.substr(equals + 1));
+    if (key == "keys") {
+      result_.Read.Keys = KeySetNamed(value);
+      if (!result_.Read.Keys) return Fail("keys must be " + std::string(KeySetNames) + ", not \"" + Shown(value) + "\"");
+      return true;
+    }
     if (key != "say") return Fail("unknown key \"" + Shown(key) + "\"");
     result_.Read.Say = speech::protocol::FormNamed(value);
     if (!result_.Read.Say)

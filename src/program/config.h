@@ -1,20 +1,23 @@
 // The user's configuration file, $XDG_CONFIG_HOME/nucleopad/nucleopad.conf
 // (else ~/.config/nucleopad/nucleopad.conf): lines of "key = value", blank
-// lines and lines starting with "#" left aside. Its one key is "say", the
-// spoken form; a key given twice takes its last value. Read before the
-// terminal is touched, as the command line is.
+// lines and lines starting with "#" left aside. Its keys are "say", the
+// spoken form, and "keys", the keys the editor takes; a key given twice
+// takes its last value. Read before the terminal is touched, as the command
+// line is.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "program/cmdline.h"
 #include "speech/protocol/forms.h"
 
 namespace core {
 
 struct Settings {
   std::optional<speech::protocol::SpokenForm> Say;
+  std::optional<KeySet> Keys;
 };
 
 struct ConfigRead {

@@ -27,6 +27,7 @@
 #include "commands/files/open.h"
 #include "commands/files/unsaved.h"
 #include "commands/readback/readback.h"
+#include "editor/editor.h"
 #include "pc/backend.h"
 #include "platform/lineterminal.h"
 #include "platform/process.h"
@@ -167,10 +168,11 @@ int Compare(const core::CommandLine& line) {
   return code;
 }
 
-// The spoken form every speech program started is to use: the command
-// line's, else the configuration file's, else letters. False (the reason
-// printed) when the configuration file cannot be used.
-bool ChooseSpokenForm(const core::CommandLine& line) {
+// The spoken form every speech program started is to use and the keys the
+// editor takes: the command line's, else the configuration file's, else
+// letters and the original keys. False (the reason printed) when the
+// configuration file cannot be used.
+bool ChooseSettings(const core::CommandLine& line) {
   namespace forms = speech::protocol;
   const core::ConfigRead config = core::ReadConfig(core::ConfigPath());
   if (!config.Error.empty()) {
@@ -179,6 +181,7 @@ bool ChooseSpokenForm(const core::CommandLine& line) {
   }
   const forms::SpokenForm form = line.Say.value_or(config.Read.Say.value_or(forms::SpokenForm::Letters));
   platform::SetChildVariable(forms::FormVariable, std::string(forms::FormName(form)));
+  core::EditingKeys = line.Keys.value_or(config.Read.Keys.value_or(core::KeySet::Original)) == core::KeySet::Editing;
   return true;
 }
 
@@ -203,7 +206,7 @@ int main(int argc, char** argv) {
     case core::CommandLine::Action::Compare:
       break;
   }
-  if (!ChooseSpokenForm(line)) return ExitUsage;
+  if (!ChooseSettings(line)) return ExitUsage;
 
   if (line.Do == core::CommandLine::Action::Compare) return Compare(line);
   if (line.Do == core::CommandLine::Action::Read) {

@@ -13,6 +13,8 @@
 #include "commands/core/cursor.h"
 #include "commands/dialogs/form.h"
 #include "commands/dialogs/options.h"
+#include "commands/editing/editkeys.h"
+#include "commands/editing/seqview.h"
 #include "commands/files/formats.h"
 #include "commands/files/save.h"
 #include "commands/files/unsaved.h"
@@ -67,10 +69,41 @@ constexpr std::array<ExtendedKey, 12> ExtendedCommands = {{
     {pc::scan::Delete, CmdDelete},
 }};
 
+// The extended keys that the editing keys add.
+constexpr std::array<ExtendedKey, 6> EditingCommands = {{
+    {pc::scan::Home, CmdHome},
+    {pc::scan::End, CmdEnd},
+    {pc::scan::PageUp, CmdPageUp},
+    {pc::scan::PageDown, CmdPageDown},
+    {pc::scan::AltU, CmdUndo},
+    {pc::scan::AltE, CmdRedo},
+}};
+
 std::uint8_t ExtendedCommand(std::uint8_t scanCode) {
   for (const ExtendedKey& key : ExtendedCommands)
     if (key.Scan == scanCode) return key.Command;
+  if (EditingKeys)
+    for (const ExtendedKey& key : EditingCommands)
+      if (key.Scan == scanCode) return key.Command;
   return 0;
+}
+
+// The commands of the editing keys; false for any other code.
+bool EditingCommand(std::uint8_t code) {
+  switch (code) {
+    case CmdInsert: editing::ToggleInsert(); break;
+    case CmdDelete: editing::DeleteBase(); break;
+    case CmdAltBackspace: editing::BackspaceBase(); break;
+    case CmdHome: editing::MoveHome(); break;
+    case CmdEnd: editing::MoveEnd(); break;
+    case CmdPageUp: editing::PageUp(); break;
+    case CmdPageDown: editing::PageDown(); break;
+    case CmdGoTo: editing::GoToDialog(); break;
+    case CmdUndo: editing::UndoChange(); break;
+    case CmdRedo: editing::RedoChange(); break;
+    default: return false;
+  }
+  return true;
 }
 
 void Dispatch(std::uint8_t code) {
@@ -81,6 +114,7 @@ void Dispatch(std::uint8_t code) {
     if (CurPos != pos) check::CheckTyped(pos, code);
     return;
   }
+  if (EditingKeys && EditingCommand(code)) return;
   switch (code) {
     case CmdSaveQuit: files::SaveSequence(1); break;
     case CmdSave: files::SaveSequence(0); break;
@@ -100,6 +134,7 @@ void RunEditor(const files::OpenedFile* file) {
   InitScreen();
   InitEditor();
   files::ResetKept();
+  files::OwnName.clear();
   QuitFlag = false;
   CurPos = 1;
   startup::DrawLogo();
@@ -115,8 +150,10 @@ void RunEditor(const files::OpenedFile* file) {
   startup::ShowWelcome();
   panel::OpenBaseWindow();
   OpenSequenceWindow();
+  editing::StartEditing();
   if (file) files::OpenInEditor(*file);
   else files::SaveInForm({});
+  if (EditingKeys) editing::ShowSequence(CurPos);
   CommandLoop();
   screen::SetView(1, 1, 80, 25);
   screen::RestoreStartAttr();
@@ -127,7 +164,6 @@ void RunEditor(const files::OpenedFile* file) {
 }  // namespace
 
 void InitScreen() {
-  screen::BreakCheck = false;
   screen::EnsureTextMode();
   screen::CurAttr = BarAttr;
   screen::SetView(1, 2, 80, 24);

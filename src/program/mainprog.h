@@ -20,6 +20,17 @@ inline constexpr std::uint8_t CmdOptions = 20;
 inline constexpr std::uint8_t CmdDown = 24;
 inline constexpr std::uint8_t CmdDelete = 25;
 inline constexpr std::uint8_t CmdSaveQuit = 27;
+// With the editing keys only (without them they tick as any other key).
+// Insert, Delete and Backspace (CmdAltBackspace) are the codes above; Ctrl-G
+// is its own code, and as every code, each is also the control character
+// of its value.
+inline constexpr std::uint8_t CmdRedo = 2;
+inline constexpr std::uint8_t CmdGoTo = 7;
+inline constexpr std::uint8_t CmdUndo = 21;
+inline constexpr std::uint8_t CmdHome = 28;
+inline constexpr std::uint8_t CmdEnd = 29;
+inline constexpr std::uint8_t CmdPageUp = 30;
+inline constexpr std::uint8_t CmdPageDown = 31;
 
 extern std::uint8_t CommandCode;
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "pc/pckeys.h"
+
 namespace screen {
 
 pc::Cells ScreenCells;
@@ -11,8 +13,6 @@ Point ViewMin{0, 0};
 Point ViewMax{pc::ScreenCols - 1, pc::ScreenRows - 1};
 std::uint8_t CurAttr = 7;
 std::uint8_t StartAttr = 7;
-bool SnowCheck = false;
-bool BreakCheck = true;
 
 namespace {
 
@@ -82,8 +82,6 @@ void SetupConsole() {
   CursorX = CursorY = 0;
   ScanPending = false;
   PreviousLine.clear();
-  SnowCheck = false;
-  BreakCheck = true;
 }
 
 // The screen is always in the 80x25 colour mode here, so there is never a
@@ -160,7 +158,9 @@ std::uint8_t ReadKeyCode() {
 // The line editor of the keyboard: printable keys append and echo; BS and
 // Ctrl-S erase one character, Esc and Ctrl-A the whole line; Ctrl-D and
 // Ctrl-F bring back one or all further characters of the previous line.
-std::string ReadLine(std::size_t max) {
+// Other control and extended keys are ignored, but a character that has no
+// code in the code page ticks: it cannot be typed here.
+std::string ReadLine(std::size_t max, std::string_view start) {
   std::string line;
   auto append = [&line](std::uint8_t c) {
     if (line.size() >= KeyboardLine) return;
@@ -172,11 +172,12 @@ std::string ReadLine(std::size_t max) {
     line.pop_back();
     WriteText("\b \b");
   };
+  for (char c : start) append(static_cast<std::uint8_t>(c));
   for (;;) {
     std::uint8_t c = ReadKeyCode();
     switch (c) {
       case 0:
-        ReadKeyCode();  // the scan code of an extended key: ignored
+        if (ReadKeyCode() == pc::scan::NoCharacter) Tick();
         break;
       case 13:
         NewLine();
@@ -205,7 +206,7 @@ std::string ReadLine(std::size_t max) {
 }
 
 void SetPreviousLine(std::string_view line) {
-  PreviousLine = line.substr(0, KeyboardLine);
+  PreviousLine = line.size() <= KeyboardLine ? line : std::string_view();
 }
 
 std::uint8_t ReadChar() {
@@ -219,6 +220,12 @@ void StartTone(int hz) {
 }
 
 void StopTone() { pc::Current().StopTone(); }
+
+void Tick() {
+  StartTone(500);
+  WaitMs(25);
+  StopTone();
+}
 
 void WaitMs(int ms) {
   if (ms <= 0) return;

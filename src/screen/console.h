@@ -26,8 +26,6 @@ extern Point ViewMin;
 extern Point ViewMax;
 extern std::uint8_t CurAttr;
 extern std::uint8_t StartAttr;
-extern bool SnowCheck;   // there is no CGA adapter here: never set
-extern bool BreakCheck;
 
 // The keyboard line holds at most this many typed characters.
 inline constexpr std::size_t KeyboardLine = 126;
@@ -35,7 +33,7 @@ inline constexpr std::size_t KeyboardLine = 126;
 // The cell at a 0-based screen column and row.
 pc::Cell& CellAt(int col, int row);
 
-// Start-up: the mode record, StartAttr, a full-screen viewport, BreakCheck on.
+// Start-up: the mode record, StartAttr, a full-screen viewport.
 void SetupConsole();
 void EnsureTextMode();
 
@@ -61,14 +59,19 @@ void Present();
 void RepaintAll();
 
 std::uint8_t ReadKeyCode();
-std::string ReadLine(std::size_t max);
+// A line typed at a prompt; it starts holding start (echoed, as if typed),
+// which Esc or Ctrl-A clears like anything typed.
+std::string ReadLine(std::size_t max, std::string_view start = {});
 // Makes a text the line entered before, for Ctrl-D and Ctrl-F at the next
-// ReadLine, as if it had been typed; a longer one keeps its first characters.
+// ReadLine, as if it had been typed. A text the keyboard line cannot hold
+// whole is never offered cut down: the line entered before is then empty.
 void SetPreviousLine(std::string_view line);
 std::uint8_t ReadChar();
 
 void StartTone(int hz);
 void StopTone();
+// The tick of a refused key: 500 Hz for 25 ms.
+void Tick();
 void WaitMs(int ms);
 // Runs a program (argv[0], found as the backend finds programs) and waits
 // for it to end, the screen shown first. Failures are not reported.

@@ -144,6 +144,27 @@ void OpenWindow(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t 
   }
 }
 
+// The cells under the top window are swapped onto the screen for the time
+// of the draw, and swapped back after it.
+void DrawUnderTopWindow(const std::function<void()>& draw) {
+  if (!TopWindow) return;
+  WindowRec& top = *TopWindow;
+  ScreenState here;
+  SaveScreenState(here);
+  std::vector<pc::Cell> shown;
+  UnframeView();
+  SaveViewCells(shown);
+  RestoreViewCells(top.Cells);
+  const ScreenState rect{ViewMin, ViewMax, 1, 1, CurAttr};
+  RestoreScreenState(top.State);
+  draw();
+  SaveScreenState(top.State);
+  RestoreScreenState(rect);
+  SaveViewCells(top.Cells);
+  RestoreViewCells(shown);
+  RestoreScreenState(here);
+}
+
 void CloseWindow() { PopWindow(true); }
 
 void DropWindow() { PopWindow(false); }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,5 +68,10 @@ void OpenWindow(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t 
 void CloseWindow();
 void DropWindow();
 void SetWindowActive(bool active);
+// Runs draw on the window under the top one, with its viewport, cursor and
+// attribute, as if the top window were not there; what draw leaves under
+// the top window's rectangle comes back when the top window closes. Called
+// with the top window's interior as the viewport.
+void DrawUnderTopWindow(const std::function<void()>& draw);
 
 }  // namespace screen

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pc/keydecoder.h"
+#include "pc/pckeys.h"
 
 namespace fuzzcheck {
 
@@ -23,6 +24,7 @@ using pc::PcKey;
 
 bool KnownScan(std::uint8_t scan) {
   if (scan == 0 || scan == 3 || scan == 14) return true;  // 3: Ctrl-@, the NUL key
+  if (scan == pc::scan::NoCharacter) return true;            // a character without a code
   if (scan >= 15 && scan <= 50) return true;     // Alt and a letter, Shift-Tab
   if (scan >= 59 && scan <= 83) return true;     // F1-F10, the cursor keys and keypad
   if (scan >= 84 && scan <= 165) return true;    // modified function and cursor keys

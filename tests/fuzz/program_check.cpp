@@ -1,6 +1,7 @@
 // The editor runs in a scratch folder (saves land there) with speech
-// recorded, never started. Each byte is a key; a 0 byte and the byte after it
-// are an extended key. A "/" is left out, so no file name reaches outside the
+// recorded, never started, once with the original keys and once with the
+// editing keys. Each byte is a key; a 0 byte and the byte after it are an
+// extended key. A "/" is left out, so no file name reaches outside the
 // scratch folder.
 #include "fuzz/program_check.h"
 
@@ -38,11 +39,13 @@ std::vector<pc::PcKey> KeysOf(const std::uint8_t* data, std::size_t size) {
 std::string Title(const screen::WindowRec* w) { return w ? w->Title : "(none)"; }
 
 // Whether a screen cell belongs to what commands may change: the gutter and
-// the Sequence window's interior.
+// the Sequence window's interior, and with the editing keys the mark of
+// inserting at the end of the hot-key line.
 bool Changeable(int col, int row, int width) {
   bool gutter = col <= 6 && row >= 1 && row <= 23;
   bool sequence = col >= 8 && col <= width + 7 && row >= 3 && row <= 21;
-  return gutter || sequence;
+  bool mark = core::EditingKeys && row == 24 && col >= 76 && col <= 78;
+  return gutter || sequence || mark;
 }
 
 class Checker {
@@ -149,19 +152,24 @@ class ScratchFolder {
 }  // namespace
 
 std::string CheckProgram(const std::uint8_t* data, std::size_t size) {
-  ScratchFolder scratch;
-  script::ScriptBackend backend(KeysOf(data, size));
-  backend.KeepFrames = false;
-  backend.KeepEvents = false;
-  Checker checker(backend);
-  std::size_t total = backend.Keys.size();
-  backend.BeforeRead = [&] { checker.AtRead(total - backend.Keys.size()); };
-  pc::SetBackend(&backend);
-  try {
-    core::MainProgram();
-  } catch (const script::ScriptEnd&) {
+  for (bool editing : {false, true}) {
+    ScratchFolder scratch;
+    script::ScriptBackend backend(KeysOf(data, size));
+    backend.KeepFrames = false;
+    backend.KeepEvents = false;
+    Checker checker(backend);
+    std::size_t total = backend.Keys.size();
+    backend.BeforeRead = [&] { checker.AtRead(total - backend.Keys.size()); };
+    pc::SetBackend(&backend);
+    core::EditingKeys = editing;
+    try {
+      core::MainProgram();
+    } catch (const script::ScriptEnd&) {
+    }
+    core::EditingKeys = false;
+    if (!checker.Error.empty()) return checker.Error + (editing ? " with the editing keys" : "");
   }
-  return checker.Error;
+  return "";
 }
 
 }  // namespace fuzzcheck

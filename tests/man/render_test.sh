@@ -41,7 +41,7 @@ for page in "$src"/docs/nucleopad.1 "$src"/docs/PLAYMODL.1; do
 done
 
 holds "$src/docs/nucleopad.1" NAME SYNOPSIS "THE OPTIONS DIALOG" KEYS "FILE FORMS" "OPENING A FILE" \
-  SPEECH FILES "EXIT STATUS" ENVIRONMENT "--help" "--version" \
+  SPEECH FILES "EXIT STATUS" ENVIRONMENT "--help" "--version" "--keys" "The editing keys" Alt-U \
   "Toggle  Speak  ==>" "Assign  Window ==>" "Assign  Speed  ==>" "Assign  Volume ==>" \
   Alt-O Ctrl-T Alt-F Ctrl-R Alt-S Ctrl-C Alt-R Ctrl-O Esc Alt-X Ctrl-E Ctrl-X Ctrl-S Ctrl-D Ctrl-A Ctrl-F \
   ">seq.txt<CR><LF>" "    1 ACGT<CR><LF>" "    5 AC_" \

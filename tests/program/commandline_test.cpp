@@ -117,7 +117,8 @@ Ran RunOnTerminal(const std::vector<std::string>& args, const fs::path& dir, boo
     if (outOpen) outOpen = Drain(out[0], ran.Stdout);
     if (errOpen) errOpen = Drain(err[0], ran.Stderr);
     if (!ended && ::waitpid(child, &status, WNOHANG) == child) ended = true;
-    if (stopWhenDrawn && !stopped && !ran.Terminal.empty() && Clock::now() - lastDrawn > 300ms) {
+    // Only a child not yet reaped: the number of one that was may be another process's by now.
+    if (stopWhenDrawn && !stopped && !ended && !ran.Terminal.empty() && Clock::now() - lastDrawn > 300ms) {
       ::kill(child, SIGTERM);
       stopped = true;
     }

@@ -6,6 +6,12 @@
 # hangs, the editor leaves no process behind.
 set -u
 . "$(dirname "$0")/lib.sh"
+# The editor notes every signal that reaches it, and who sent it, in a file
+# of the run's (in a build with AddressSanitizer the notes' library comes
+# before its runtime, which is told to let it).
+faults="$NUCLEOPAD_BUILD/tests/terminal/libnucleopad_faults.so"
+[ -f "$faults" ] || { echo "no $faults (build the nucleopad_faults target)"; exit 1; }
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; tt_cleanup' EXIT
 pids="$scratch/pids"
@@ -23,16 +29,43 @@ stand_in sleeper ''
 stand_in stubborn 'trap "" TERM'
 
 # Starts the editor beside a stand-in, speech on, four bases a line.
+run=""
 start() {
   local name=$1 limit=$2
+  run=$name
   : >"$pids"
   mkdir -p "$scratch/work.$name"
-  tt_start sh -c "cd '$scratch/work.$name' && echo \$\$ >'$scratch/pid' && exec env HUNG_PIDS='$pids' NUCLEOPAD_CHILD_LIMIT_MS='$limit' PATH='$TT_SYSTEM_PATH' '$(tt_editor_in "$scratch/$name")'"
+  tt_start sh -c "cd '$scratch/work.$name' && echo \$\$ >'$scratch/pid' && exec env HUNG_PIDS='$pids' NUCLEOPAD_CHILD_LIMIT_MS='$limit' PATH='$TT_SYSTEM_PATH' LD_PRELOAD='$faults' NUCLEOPAD_SIGNAL_LOG='$scratch/signals.$name' '$(tt_editor_in "$scratch/$name")'"
   tt_wait "Toggle  Speak  ==>"
   tt_keys Enter Enter Enter Enter
   tt_wait "HotKey : Alt-O"
 }
 editor_pid() { cat "$scratch/pid"; }
+
+# What a failure shows besides the screen: whether the editor still runs and
+# the exit code its pane shows if not, the signals that reached it and who
+# sent them, the emergency files, and the stand-in's processes.
+tt_notes() {
+  local editor state code f p
+  editor=$(editor_pid 2>/dev/null)
+  state=$(awk '{print $3}' "/proc/$editor/stat" 2>/dev/null)
+  code=$(tt_screen 2>/dev/null | sed -n 's/.*\[exit \([0-9][0-9]*\)\].*/\1/p' | tail -1)
+  if [ -n "$state" ] && [ "$state" != Z ]; then
+    echo "the editor ($run, pid $editor) runs (state $state)"
+  else
+    echo "the editor ($run, pid $editor) has ended, exit code ${code:-not shown}"
+  fi
+  echo "the signals that reached it (but SIGCHLD):"
+  grep -v "(CHLD)" "$scratch/signals.$run" 2>/dev/null | sed 's/^/  /' | grep . || echo "  none"
+  for f in "$scratch/work.$run"/nucleopad.save*; do
+    [ -e "$f" ] || continue
+    echo "emergency file $f:"
+    od -c "$f" | sed 's/^/  /'
+  done
+  for p in $(cat "$pids" 2>/dev/null); do
+    echo "stand-in process $p: $(ps -o stat=,args= -p "$p" 2>/dev/null || echo gone)"
+  done
+}
 # Every process a stand-in started has ended (gone, or a zombie its adopter
 # reaps), and the editor has no child left, running or unreaped.
 none_left() {

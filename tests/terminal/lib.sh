@@ -38,6 +38,9 @@
 #                           that none relies on there being none
 #   tt_check NAME CMD...    runs CMD; reports NAME as passed or failed
 #   tt_done                 ends the server; exits 1 if any check failed
+#   tt_notes                defined by a script that knows more than the
+#                           screen shows (what its programs did): a check that
+#                           fails, or a wait that runs out, shows its output
 # In a build with AddressSanitizer or UndefinedBehaviorSanitizer, what they
 # report about the programs under test goes to files of the script's own
 # (the pane is no place for it); tt_done fails when there are any, and shows
@@ -176,6 +179,7 @@ tt_wait_failed() {
   {
     echo "FAIL ${TT_CHECK:+$TT_CHECK: }$1; the screen:"
     tt_screen 2>/dev/null | awk '{ line[NR] = $0 } NF { last = NR } END { for (i = 1; i <= last; i++) print "  | " line[i] }'
+    tt_show_notes
     tt_reports
   } >&2
   [ -n "$TT_REPORTS" ] && rm -rf "$TT_REPORTS"
@@ -243,9 +247,16 @@ tt_check() {
     echo "ok   $name"
   else
     echo "FAIL $name"
+    tt_show_notes
     TT_FAILED=$((TT_FAILED + 1))
   fi
   TT_CHECK=""
+}
+
+# What the script's tt_notes says, if it has one.
+tt_show_notes() {
+  declare -F tt_notes >/dev/null || return 0
+  tt_notes 2>&1 | sed 's/^/  : /'
 }
 
 tt_done() {

@@ -8,9 +8,11 @@
 #include <clocale>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <utility>
 
+#include "editor/editor.h"
 #include "pc/cp437.h"
 #include "program/mainprog.h"
 #include "screen/windows.h"
@@ -122,11 +124,39 @@ std::string DumpScreen(const pc::Cells& cells) {
   return out;
 }
 
+EditingKeys::EditingKeys() { core::EditingKeys = true; }
+
+EditingKeys::~EditingKeys() { core::EditingKeys = false; }
+
 LocaleScope::LocaleScope(const char* name) : old_(std::setlocale(LC_CTYPE, nullptr)) {
   set_ = std::setlocale(LC_CTYPE, name) != nullptr;
 }
 
 LocaleScope::~LocaleScope() { std::setlocale(LC_CTYPE, old_.c_str()); }
+
+EnvScope::EnvScope(const char* name, std::optional<std::string> value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  if (value)
+    ::setenv(name, value->c_str(), 1);
+  else
+    ::unsetenv(name);
+}
+
+EnvScope::~EnvScope() {
+  if (old_)
+    ::setenv(name_, old_->c_str(), 1);
+  else
+    ::unsetenv(name_);
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
 
 Scratch::Scratch(const char* prefix) {
   std::string pattern = std::string("/tmp/nucleopad-") + prefix + "-XXXXXX";

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,11 @@ int Ticks(const script::ScriptBackend& backend);
 
 std::filesystem::path SourceDir();
 
+// A file's bytes, all of them (none when it cannot be read).
+std::string ReadAll(const std::filesystem::path& path);
+// Makes a file hold exactly these bytes.
+void WriteAll(const std::filesystem::path& path, const std::string& bytes);
+
 // A folder of its own under /tmp (its name from the prefix), the current
 // folder while it lives, removed with everything in it afterwards.
 class Scratch {
@@ -82,6 +88,28 @@ class LocaleScope {
  private:
   std::string old_;
   bool set_ = false;
+};
+
+// An environment variable set, or removed, for the life of the scope.
+class EnvScope {
+ public:
+  EnvScope(const char* name, std::optional<std::string> value);
+  ~EnvScope();
+  EnvScope(const EnvScope&) = delete;
+  EnvScope& operator=(const EnvScope&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The editing keys on for the life of the scope (the editor's --keys editing).
+class EditingKeys {
+ public:
+  EditingKeys();
+  ~EditingKeys();
+  EditingKeys(const EditingKeys&) = delete;
+  EditingKeys& operator=(const EditingKeys&) = delete;
 };
 
 // A name for a case of a parameterised test, made from text as typed:

@@ -5,6 +5,7 @@
 // page that holds the last cell.
 #include "commands/browse/fullread.h"
 
+#include "commands/editing/editkeys.h"
 #include "commands/panel/basepanel.h"
 #include "editor/convert.h"
 #include "editor/editor.h"
@@ -55,7 +56,7 @@ void WritePage() {
 }
 
 void ReplaceBase(std::int16_t n) {
-  std::uint8_t& cell = core::SeqBuffer[static_cast<std::size_t>(n - 1)];
+  const std::uint8_t cell = core::SeqBuffer[static_cast<std::size_t>(n - 1)];
   panel::OpenBaseWindow();
   screen::WriteText("Base Number : ");
   screen::WriteNumber(n);
@@ -67,11 +68,11 @@ void ReplaceBase(std::int16_t n) {
   screen::NewLine();
   screen::WriteText("NEW Content : ");
   std::uint8_t c = screen::ReadChar();
+  screen::CloseWindow();
   if (c != EmptyLine) {
-    cell = c;
+    editing::ReplaceCell(n, c);
     core::Unsaved = true;
   }
-  screen::CloseWindow();
 }
 
 // One pass of the page loop; false when the user has asked to leave.

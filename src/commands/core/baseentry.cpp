@@ -4,6 +4,7 @@
 #include "commands/core/baseentry.h"
 
 #include "commands/core/cursor.h"
+#include "commands/editing/editkeys.h"
 #include "commands/panel/basepanel.h"
 #include "commands/panel/speech.h"
 #include "editor/editor.h"
@@ -17,6 +18,10 @@ void EnterBase(std::uint8_t c) {
   // The cursor commands may move CurPos anywhere; a base goes only into a cell.
   if (!InBuffer(CurPos)) {
     ErrorBeep();
+    return;
+  }
+  if (EditingKeys) {
+    editing::TypeBase(c);
     return;
   }
   CapacityWarning();

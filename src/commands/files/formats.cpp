@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "editor/editor.h"
 
@@ -17,10 +18,9 @@ namespace files {
 
 namespace {
 
-// The form saves write until the form dialog chooses; SelfForm and PureForm
-// are FormText's own.
-ReadForm SaveForm;
-bool SaveFormKept = false;
+// The form of another tool's file, opened in the editor: saves write it
+// until the form dialog chooses. Without one they write FormText's form.
+std::optional<ReadForm> OpenedForm;
 
 constexpr std::size_t BlockLength = 10;
 constexpr std::size_t LineBases = 60;
@@ -178,21 +178,17 @@ Written WriteInForm(const ReadForm& form, const SeqCells& cells, std::int32_t en
 }
 
 void SaveInForm(const ReadForm& form) {
-  SaveFormKept = form.Kind != Form::SelfForm && form.Kind != Form::PureForm;
-  SaveForm = SaveFormKept ? form : ReadForm{};
+  if (form.Kind == Form::SelfForm || form.Kind == Form::PureForm) OpenedForm.reset();
+  else OpenedForm = form;
   core::FormText.assign(1, form.Kind == Form::PureForm ? '2' : '1');
 }
 
-void FormChosen() {
-  SaveFormKept = false;
-  SaveForm = ReadForm{};
-}
+void FormChosen() { OpenedForm.reset(); }
 
 Written SaveBytes(std::string_view fileName) {
-  ReadForm form;
-  if (SaveFormKept) form = SaveForm;
-  else form.Kind = core::FormText == "1" ? Form::SelfForm : Form::PureForm;
-  return WriteInForm(form, core::SeqBuffer, core::EndPos, core::LineWidth, fileName);
+  ReadForm own;
+  own.Kind = core::FormText == "1" ? Form::SelfForm : Form::PureForm;
+  return WriteInForm(OpenedForm.value_or(own), core::SeqBuffer, core::EndPos, core::LineWidth, fileName);
 }
 
 }  // namespace files

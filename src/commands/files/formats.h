@@ -52,9 +52,13 @@ struct Written {
 Written WriteInForm(const ReadForm& form, const SeqCells& cells, std::int32_t endPos, std::int16_t lineWidth,
                     std::string_view fileName);
 
-// Saves from now on write this form, and FormText is the form dialog's
-// number for it (SelfForm 1, PureForm 2; "1" for the others, which the
-// dialog does not offer).
+// Which form a save writes is FormText's (the form dialog's number: "1"
+// SelfForm, anything else PureForm), unless a file of another tool was
+// opened since the dialog last chose: then that file's form.
+
+// Saves from now on write this form: FormText becomes its number (SelfForm
+// 1, PureForm 2; "1" for the others, which the dialog does not offer), and
+// another tool's form is kept until the form dialog chooses.
 void SaveInForm(const ReadForm& form);
 
 // The form dialog has chosen: saves write FormText's form.

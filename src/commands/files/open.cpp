@@ -8,6 +8,7 @@
 
 #include "commands/core/cursor.h"
 #include "commands/files/forms.h"
+#include "commands/files/save.h"
 #include "editor/editor.h"
 #include "platform/fileio.h"
 #include "platform/filenames.h"
@@ -50,11 +51,13 @@ void EnterCells(std::string_view cells) {
 
 void OpenInEditor(const OpenedFile& file) {
   EnterCells(file.Cells);
-  // The keyboard line holds the name as it is typed and only what can be typed.
+  // The keyboard line holds the name as it is typed, and only a name it can
+  // hold whole; any other is never offered, cut down or changed.
   const std::optional<std::string> shown = platform::TypedNameOfPath(file.Name);
-  bool typeable = shown.has_value();
+  bool typeable = shown && shown->size() <= screen::KeyboardLine;
   for (char c : shown.value_or("")) typeable = typeable && static_cast<std::uint8_t>(c) >= Blank;
-  if (typeable) screen::SetPreviousLine(*shown);
+  OwnName = typeable ? *shown : std::string();
+  screen::SetPreviousLine(OwnName);
   core::Unsaved = false;
   SaveInForm(file.Form);
 }

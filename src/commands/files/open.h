@@ -30,9 +30,11 @@ struct OpenedFile {
 void EnterCells(std::string_view cells);
 
 // Enters the cells of an opened file and makes its name the line entered
-// before, so that Ctrl-F at the next prompt brings it back: the name as the
-// editor shows it, and only a name that, typed, stands for the same file.
-// Saves write the form it was read in. What was read from a file is not unsaved.
+// before, so that Ctrl-F at the next prompt brings it back, and the
+// sequence's own name: the name as the editor shows it, and only a name
+// that the keyboard line holds whole and that, typed, stands for the same
+// file (else the line entered before is empty). Saves write the form it was
+// read in. What was read from a file is not unsaved.
 void OpenInEditor(const OpenedFile& file);
 
 }  // namespace files

@@ -18,6 +18,7 @@
 namespace files {
 
 std::string FileName;
+std::string OwnName;
 
 namespace {
 
@@ -76,7 +77,7 @@ void SaveSequence(std::int16_t quit) {
   panel::OpenBaseWindow();
   screen::WriteText("Input FileName ====>   ");
   screen::NewLine();
-  FileName = screen::ReadLine(FileNameCapacity);
+  FileName = screen::ReadLine(FileNameCapacity, core::EditingKeys ? OwnName : std::string());
   // An empty name at save-and-quit keeps the bases not saved; only a failure
   // to keep them anywhere is shown, as a failed save is.
   Saved outcome;
@@ -92,6 +93,7 @@ void SaveSequence(std::int16_t quit) {
     screen::NewLine();
     if (outcome.Reason.empty()) {
       core::Unsaved = false;
+      if (!FileName.empty()) OwnName = FileName;
       WriteLine("Save Done ...");
     } else {
       WriteLine("Save Failed ...");

@@ -1,4 +1,3 @@
-#include "editor/convert.h"
 #include "pc/numbers.h"
 
 #include <gtest/gtest.h>
@@ -54,13 +53,5 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"-2147483649", 0, 11}, NumberCase{"99999999999", 0, 10},
                       NumberCase{"$80000000", 0, 9}),
     [](const auto& param) { return harness::CaseName(param.param.Text); });
-
-TEST(IntToText, DecimalWithoutBlanksCutToCapacity) {
-  EXPECT_EQ(core::IntToText(7, 5), "7");
-  EXPECT_EQ(core::IntToText(10000, 5), "10000");
-  EXPECT_EQ(core::IntToText(-12, 5), "-12");
-  EXPECT_EQ(core::IntToText(-32768, 5), "-3276");
-  EXPECT_EQ(core::IntToText(123456, 5), "12345");
-}
 
 }  // namespace

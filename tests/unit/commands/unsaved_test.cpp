@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,11 +24,13 @@
 #include "commands/files/unsaved.h"
 #include "editor/editor.h"
 #include "harness.h"
+#include "machine.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using harness::Answers;
+using harness::EnvScope;
 using script::Alt;
 using script::KeyEnter;
 using script::KeyEsc;
@@ -66,30 +68,6 @@ std::vector<std::string> ComingNames() {
   return names;
 }
 
-// An environment variable set, or removed, for the life of the test.
-class EnvScope {
- public:
-  EnvScope(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      ::setenv(name, value->c_str(), 1);
-    else
-      ::unsetenv(name);
-  }
-  ~EnvScope() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-  EnvScope(const EnvScope&) = delete;
-  EnvScope& operator=(const EnvScope&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 // unsaved-YYYY-MM-DD-HHMMSS.txt, or with -N before .txt: every digit as 9.
 bool IsKeptName(std::string name) {
   std::replace_if(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }, '9');
@@ -114,7 +92,7 @@ class Unsaved : public ::testing::Test {
     state_.reset();
     home_.reset();
     fs::current_path(old_);
-    for (auto at = mounts_.rbegin(); at != mounts_.rend(); ++at) ::umount2(at->c_str(), MNT_DETACH);
+    while (!disks_.empty()) disks_.pop_back();
     fs::remove_all(root_);
   }
   // Esc or Alt-X, then an empty name, after the keys given: the editor ends
@@ -138,20 +116,15 @@ class Unsaved : public ::testing::Test {
   }
 
  public:
-  // A small tmpfs, unmounted after the test; false where it cannot be mounted.
-  bool Mount(const fs::path& at, const char* options) {
-    fs::create_directories(at);
-    if (::mount("tmpfs", at.c_str(), "tmpfs", 0, options) != 0) return false;
-    mounts_.push_back(at);
-    return true;
-  }
-  static bool MakeReadOnly(const fs::path& at) {
-    return ::mount("tmpfs", at.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0;
+  // A small tmpfs, unmounted after the test; none where it cannot be mounted.
+  machine::SmallDisk* Mount(const fs::path& at) {
+    disks_.push_back(std::make_unique<machine::SmallDisk>(at));
+    return disks_.back()->Mounted() ? disks_.back().get() : nullptr;
   }
 
  protected:
   fs::path root_, old_;
-  std::vector<fs::path> mounts_;
+  std::vector<std::unique_ptr<machine::SmallDisk>> disks_;
   std::optional<EnvScope> home_, state_;
 };
 
@@ -394,15 +367,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "the folder is another user's"},
         HostileCase{"ReadOnlyStateFolder", true,
                     [](Unsaved& test, const fs::path& root, const fs::path& folder) {
-                      if (!test.Mount(root / "state", "size=64k")) return false;
+                      machine::SmallDisk* disk = test.Mount(root / "state");
+                      if (!disk) return false;
                       fs::create_directories(folder);
                       ::chmod(folder.c_str(), 0700);
-                      return Unsaved::MakeReadOnly(root / "state");
+                      return disk->MakeReadOnly();
                     },
                     "Read-only file system"},
         HostileCase{"FullStateFolder", true,
                     [](Unsaved& test, const fs::path& root, const fs::path& folder) {
-                      if (!test.Mount(root / "state", "size=64k")) return false;
+                      if (!test.Mount(root / "state")) return false;
                       fs::create_directories(folder);
                       ::chmod(folder.c_str(), 0700);
                       std::ofstream filler(folder / "filler", std::ios::binary);
@@ -446,9 +420,10 @@ TEST_F(Unsaved, NoFolderKnownFallsBackToTheCurrentFolder) {
 // again.
 TEST_F(Unsaved, NowhereToWriteDoesNotQuitAtOnce) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
-  if (!Mount(root_ / "state", "size=64k") || !Mount(root_ / "work", "size=64k"))
-    GTEST_SKIP() << "this sandbox refuses to mount a tmpfs";
-  ASSERT_TRUE(MakeReadOnly(root_ / "state") && MakeReadOnly(root_ / "work"));
+  machine::SmallDisk* state = Mount(root_ / "state");
+  machine::SmallDisk* work = Mount(root_ / "work");
+  if (!state || !work) GTEST_SKIP() << "this sandbox refuses to mount a tmpfs";
+  ASSERT_TRUE(state->MakeReadOnly() && work->MakeReadOnly());
   EnvScope home("HOME", (root_ / "work").string());
   fs::current_path(root_ / "work");
   const auto start = Script({Answers({"Q", "", "", ""}), TypeText("GATTACA"), {KeyEsc, KeyEnter}});

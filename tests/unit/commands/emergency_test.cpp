@@ -2,7 +2,6 @@
 // when the current one cannot take it; the same file made by the crash
 // handler's save, byte for byte.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "editor/convert.h"
 #include "editor/editor.h"
 #include "harness.h"
+#include "machine.h"
 
 namespace {
 
@@ -223,26 +223,17 @@ TEST_F(Emergency, CrashSaveSaysWhenNothingCouldBeWritten) {
 
 // A full disk: the part written is removed again, the home folder takes it.
 TEST_F(Emergency, CrashSaveOnAFullDiskLeavesNoPartOfIt) {
-  const fs::path disk = root_ / "disk";
-  fs::create_directory(disk);
-  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "this sandbox refuses to mount a tmpfs";
-  struct Unmount {
-    fs::path Path;
-    ~Unmount() { ::umount2(Path.c_str(), MNT_DETACH); }
-  } unmount{disk};
-  {
-    std::ofstream filler(disk / "filler", std::ios::binary);
-    const std::string block(4096, 'x');
-    for (int i = 0; i < 64 && filler.write(block.data(), 4096); ++i) filler.flush();
-  }
-  fs::current_path(disk);
+  const machine::SmallDisk disk(root_ / "disk");
+  if (!disk.Mounted()) GTEST_SKIP() << "this sandbox refuses to mount a tmpfs";
+  disk.Fill();
+  fs::current_path(disk.Path());
   files::PrepareCrashSave();
   core::SeqBuffer.fill('A');
   core::EndPos = core::SeqCapacity + 1;
   core::LineWidth = 1;
   const std::string name = (root_ / "home" / "nucleopad.save").string();
   EXPECT_EQ(CrashSaveReport(), "nucleopad: the unsaved sequence was written to " + name + "\n");
-  EXPECT_FALSE(fs::exists(disk / "nucleopad.save"));
+  EXPECT_FALSE(fs::exists(disk.Path() / "nucleopad.save"));
   EXPECT_EQ(Read(name), files::SelfForm(core::SeqBuffer, core::EndPos, 1, name));
 }
 

@@ -103,7 +103,8 @@ TEST(CommandLineTexts, HelpListsEveryOptionOnALineOfItsOwn) {
   }
   const std::vector<std::string> options = {"-h, --help", "--version", "--read",         "--from N",
                                             "--group N",  "--speed S", "--volume V",     "--verify FIRST",
-                                            "--compare",  "--aloud",   "--say FORM",     "--"};
+                                            "--compare",  "--aloud",   "--say FORM",     "--keys KEYS",
+                                            "--"};
   ASSERT_EQ(lines.size(), options.size());
   const std::size_t column = lines[0].find_first_not_of(' ', 2 + options[0].size());
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -17,6 +17,8 @@ using pc::PcKey;
 
 constexpr PcKey C(int c) { return PcKey{static_cast<std::uint8_t>(c), 0}; }
 constexpr PcKey X(int scan) { return PcKey{0, static_cast<std::uint8_t>(scan)}; }
+// A character the code page has no code for: a key of its own, refused.
+constexpr PcKey None = X(pc::scan::NoCharacter);
 
 std::string Show(const std::vector<PcKey>& keys) {
   std::string s;
@@ -53,11 +55,11 @@ TEST(KeyDecoder, Utf8ToCodePage437) {
   std::vector<Case> cases = {
       {"e acute", "\xc3\xa9", {C(130)}},
       {"several", "\xc3\x87\xc3\xbc\xe2\x96\x91\xe2\x95\x90\xc2\xa0", {C(128), C(129), C(176), C(205), C(255)}},
-      {"euro sign has no code", "\xe2\x82\xac" "a", {C('a')}},
-      {"cjk has no code", "\xe4\xb8\xad" "b", {C('b')}},
-      {"emoji has no code", "\xf0\x9f\x98\x80" "c", {C('c')}},
-      {"smiley is a picture of a control code", "\xe2\x98\xba" "d", {C('d')}},
-      {"house is a picture of 127", "\xe2\x8c\x82" "e", {C('e')}},
+      {"euro sign has no code", "\xe2\x82\xac" "a", {None, C('a')}},
+      {"cjk has no code", "\xe4\xb8\xad" "b", {None, C('b')}},
+      {"emoji has no code", "\xf0\x9f\x98\x80" "c", {None, C('c')}},
+      {"smiley is a picture of a control code", "\xe2\x98\xba" "d", {None, C('d')}},
+      {"house is a picture of 127", "\xe2\x8c\x82" "e", {None, C('e')}},
   };
   Check(cases);
 }
@@ -86,7 +88,7 @@ TEST(KeyDecoder, Latin1Locale) {
   std::vector<Case> cases = {
       {"e acute", "\xe9", {C(130)}},
       {"nbsp and pound", "\xa0\xa3", {C(255), C(156)}},
-      {"no code for these", "\xa4\xbe\x80\x9b" "a", {C('a')}},
+      {"no code for these", "\xa4\xbe\x80\x9b" "a", {None, None, None, None, C('a')}},
       {"upper-case umlauts", "\xc4\xc5", {C(142), C(143)}},
       {"alt with a latin-1 character", "\x1b\xe9" "a", {X(0), C('a')}},
   };
