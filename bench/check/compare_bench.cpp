@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "commands/check/compare.h"
+#include "typings.h"
 
 extern char** environ;
 
@@ -36,15 +37,6 @@ struct Times {
 Times Of(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return {v[v.size() / 2], v.back()};
-}
-
-std::string Bases(std::uint32_t seed, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    out += "ACGT"[(seed >> 16) % 4];
-  }
-  return out;
 }
 
 // One run of the editor with these words, its output to /dev/null; the wall time.

@@ -16,6 +16,7 @@ std::string FormText;
 bool QuitFlag = false;
 bool Unsaved = false;
 bool EditingKeys = false;
+std::vector<CellChange> CellChanges;
 
 void InitEditor() {
   SeqBuffer.fill(' ');
@@ -28,6 +29,7 @@ void InitEditor() {
   SpeakText = "0";
   EndPos = 1;
   Unsaved = false;
+  CellChanges.clear();
 }
 
 // A short tick: the editor's only signal of a refused key or an overwrite.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace core {
 
@@ -30,6 +31,17 @@ extern bool Unsaved;
 // Go to, undo and redo) work; without them each of those keys only ticks.
 // Chosen before the editor starts, for the whole run.
 extern bool EditingKeys;
+
+// A change to the cells: at Pos, Removed cells gave way to Added ones (a
+// cell put: 1 and 1; a cell inserted: 0 and 1; a cell taken out: 1 and 0).
+struct CellChange {
+  std::int32_t Pos;
+  std::int32_t Removed;
+  std::int32_t Added;
+};
+// Every change a command makes to the cells, in order, until the check of a
+// second typing takes them once the command is done.
+extern std::vector<CellChange> CellChanges;
 
 // Whether a position names a cell of the buffer.
 constexpr bool InBuffer(std::int32_t pos) { return pos >= 1 && pos <= SeqCapacity; }

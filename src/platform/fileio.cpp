@@ -53,6 +53,12 @@ int AwaitData(int fd) {
 
 }  // namespace
 
+int NameFree(const std::string& name) {
+  struct stat st {};
+  if (::lstat(name.c_str(), &st) == 0) return EEXIST;
+  return errno == ENOENT ? 0 : errno;
+}
+
 int ReadFileInPieces(const std::string& name, const std::function<bool(std::string_view)>& take) {
   if (name.empty()) return ENOENT;
   UniqueFd file(::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));

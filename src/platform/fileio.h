@@ -24,6 +24,10 @@ inline constexpr int NoDataSeconds = 3;
 // waited on as one without data.
 int ReadFileInPieces(const std::string& name, const std::function<bool(std::string_view)>& take);
 
+// Whether a name is free for a new file: 0 when nothing has it (not even a
+// dangling link), EEXIST when something has, else the errno of the look-up.
+int NameFree(const std::string& name);
+
 // Makes a folder and every missing folder above it, each readable and
 // writable by the user alone (0700); folders that exist are left as they
 // are. 0, or the errno of the first folder that could not be made.

@@ -39,15 +39,19 @@ constexpr std::array<ReadOption, 4> ReadOptions = {{
     {"--from", 1, SeqCapacity}, {"--group", 1, readback::MaxGroup}, {"--speed", 1, 255}, {"--volume", 1, 100}}};
 
 // The words that choose what to do instead of editing: --read, --verify
-// FIRST (its value as the next word or after "="), --compare. The error, if
-// any.
+// FIRST (its value as the next word or after "="), --compare, --resolve.
+// The error, if any.
 std::optional<std::string> ActionWord(CommandLine& line, std::span<const std::string_view> words, std::size_t& i) {
   using Action = CommandLine::Action;
   const std::string_view word = words[i];
   const std::string_view name = word.substr(0, word.find('='));
-  const Action action = name == "--read" ? Action::Read : name == "--verify" ? Action::Verify : Action::Compare;
+  const Action action = name == "--read"     ? Action::Read
+                        : name == "--verify"  ? Action::Verify
+                        : name == "--resolve" ? Action::Resolve
+                                              : Action::Compare;
   if (action != Action::Verify && name != word) return "unknown option \"" + Shown(word) + "\"";
-  if (line.Do != Action::Edit && line.Do != action) return "--read, --verify and --compare go one at a time";
+  if (line.Do != Action::Edit && line.Do != action)
+    return "--read, --verify, --compare and --resolve go one at a time";
   line.Do = action;
   if (action != Action::Verify) return std::nullopt;
   if (name.size() < word.size())
@@ -66,12 +70,20 @@ std::optional<std::string> TakeFiles(CommandLine& line, const std::vector<std::s
                                      bool voiceGiven) {
   using Action = CommandLine::Action;
   if (line.Aloud && line.Do != Action::Compare) return "--aloud goes with --compare";
-  if (line.Keys && (line.Do == Action::Read || line.Do == Action::Compare))
+  if (line.Keys && (line.Do == Action::Read || line.Do == Action::Compare || line.Do == Action::Resolve))
     return "--keys goes with the editor and --verify";
+  if (line.Do == Action::Resolve) {
+    if (files.size() != 3) return "--resolve needs three files, FIRST, SECOND and RESULT";
+    if (placeGiven) return "--from and --group go with --read";
+    line.First = files[0];
+    line.File = files[1];
+    line.Result = files[2];
+    return std::nullopt;
+  }
   if (line.Do == Action::Compare) {
     if (files.size() != 2) return "--compare needs two files, FIRST and SECOND";
     if (placeGiven) return "--from and --group go with --read";
-    if (voiceGiven && !line.Aloud) return "--speed and --volume go with --read or --compare --aloud";
+    if (voiceGiven && !line.Aloud) return "--speed and --volume go with --read, --compare --aloud or --resolve";
     line.First = files[0];
     line.File = files[1];
     return std::nullopt;
@@ -102,7 +114,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words) {
       if (word == "--help" || word == "-h") return {CommandLine::Action::Help, std::nullopt, {}, {}};
       if (word == "--version") return {CommandLine::Action::Version, std::nullopt, {}, {}};
       const std::string_view name = word.substr(0, word.find('='));
-      if (name == "--read" || name == "--verify" || name == "--compare") {
+      if (name == "--read" || name == "--verify" || name == "--compare" || name == "--resolve") {
         if (std::optional<std::string> error = ActionWord(line, words, i)) return Wrong(std::move(*error));
         continue;
       }
@@ -160,6 +172,7 @@ constexpr std::string_view UsageLines =
     "       nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE\n"
     "       nucleopad --verify FIRST [--] [FILE]\n"
     "       nucleopad --compare [--aloud [--speed S] [--volume V]] [--] FIRST SECOND\n"
+    "       nucleopad --resolve [--speed S] [--volume V] [--] FIRST SECOND RESULT\n"
     "       nucleopad -h | --help | --version\n";
 
 // Every option on a line of its own in --help, in this order.
@@ -173,11 +186,12 @@ constexpr auto OptionHelps = std::to_array<OptionHelp>({
     {"--read", "read FILE aloud instead of editing it"},
     {"--from N", "with --read: start at base N (default 1)"},
     {"--group N", "with --read: N bases a group, 1 to 60 (default 10)"},
-    {"--speed S", "with --read, --aloud: speed 1 to 255, faster (default 25)"},
-    {"--volume V", "with --read, --aloud: volume 1 to 100 (default 100)"},
+    {"--speed S", "with --read, --aloud, --resolve: speed 1 to 255 (default 25)"},
+    {"--volume V", "with --read, --aloud, --resolve: volume 1 to 100 (default 100)"},
     {"--verify FIRST", "check the bases typed against FIRST as they are typed"},
     {"--compare", "list where FIRST and SECOND differ"},
     {"--aloud", "with --compare: speak the differences"},
+    {"--resolve", "settle each difference of FIRST and SECOND into RESULT"},
     {"--say FORM", "how the bases are said: letters, clear or nato (below)"},
     {"--keys KEYS", "original (the default) or editing: Insert, Delete, undo ..."},
     {"--", "end of the options: FILE may start with -"},
@@ -234,13 +248,18 @@ std::string HelpText() {
          "group before), Right skips to the next group, q or Esc stops.\n"
          "\n"
          "Checking a sequence by typing it twice: --verify FIRST edits as usual, and\n"
-         "after each base typed where FIRST holds another (or none) speaks the\n"
-         "position and sounds a falling two-note tone; at the end one line on\n"
-         "standard error names the positions that differ. --compare FIRST SECOND\n"
-         "aligns the two as wholes and prints each difference as \"POS1 POS2 BASES1\n"
-         "BASES2\" (\"-\": none), then \"differences: N\" or \"the same\"; --aloud\n"
-         "speaks each: the position in FIRST, FIRST's bases, SECOND's (keys as for\n"
-         "--read; Left and Right go to the previous and next difference).\n"
+         "after each base that shows a slip against FIRST (a base changed, missing\n"
+         "or extra, two swapped) speaks its position and sounds a falling two-note\n"
+         "tone; at the end one line on standard error names each difference and\n"
+         "the places made to agree. --compare FIRST SECOND aligns the two as wholes\n"
+         "and prints each difference as \"POS1 POS2 BASES1 BASES2\" (\"-\": none,\n"
+         "\"_\": a blank, \"\\-\": a cell -), then \"differences: N (B bases)\" or \"the\n"
+         "same\"; --aloud speaks each: the position in FIRST, FIRST's bases, SECOND's\n"
+         "(keys as for --read; Left and Right go to the previous and next\n"
+         "difference). --resolve FIRST SECOND RESULT shows and speaks each\n"
+         "difference, asks what the source holds there (bases, or Enter for none;\n"
+         "Left: the one before; q or Esc: stop, writing nothing) and writes RESULT,\n"
+         "which must not exist, in FIRST's form.\n"
          "\n"
          "How the bases are said: letters (the default: \"ay\", \"see\", \"gee\", \"tee\"),\n"
          "clear (\"ah\", \"see\", \"go\", \"too\", the easiest to tell apart) or nato\n"
@@ -254,7 +273,7 @@ std::string HelpText() {
          "run the speech program or it fails; 2 for a wrong command line, a FILE that\n"
          "cannot be opened or a configuration file that cannot be read or holds a\n"
          "wrong line; 203 when the memory runs out. --compare: 0 the same, 1 they\n"
-         "differ, 2 trouble.\n"
+         "differ, 2 trouble. --resolve: 0 RESULT written, 1 stopped, 2 trouble.\n"
          "See nucleopad(1).\n";
 }
 

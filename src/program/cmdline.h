@@ -1,7 +1,8 @@
 // The editor's command line: nucleopad [-h|--help] [--version] [--] [FILE],
 // nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE,
-// nucleopad --verify FIRST [--] [FILE], and
-// nucleopad --compare [--aloud [--speed S] [--volume V]] [--] FIRST SECOND;
+// nucleopad --verify FIRST [--] [FILE],
+// nucleopad --compare [--aloud [--speed S] [--volume V]] [--] FIRST SECOND, and
+// nucleopad --resolve [--speed S] [--volume V] [--] FIRST SECOND RESULT;
 // --say FORM goes with any of them, --keys KEYS with the editor (--verify
 // included).
 // Read before the terminal is touched, so that what it prints goes to a
@@ -25,13 +26,14 @@ inline constexpr std::string_view KeySetNames = "original or editing";
 std::optional<KeySet> KeySetNamed(std::string_view name);
 
 struct CommandLine {
-  enum class Action { Edit, Read, Verify, Compare, Help, Version, Usage };
+  enum class Action { Edit, Read, Verify, Compare, Resolve, Help, Version, Usage };
   Action Do = Action::Edit;
   std::optional<std::string> File;  // Edit: the sequence to open, if one is named; Read: the sequence
   std::string Error;                // Usage: what is wrong, one line
   readback::ReadOptions Read;       // Read: from where, in groups of how many, how fast and loud
-  std::string First;                // Verify, Compare: the first typing (File: the second)
-  bool Aloud = false;               // Compare: the differences heard, in Read's voice
+  std::string First;                // Verify, Compare, Resolve: the first typing (File: the second)
+  std::string Result;               // Resolve: the file to write
+  bool Aloud = false;               // Compare: the differences heard, in Read's voice (Resolve: always)
   std::optional<speech::protocol::SpokenForm> Say;  // how the speech program is to say the bases, if given
   std::optional<KeySet> Keys;                       // Edit, Verify: the keys the editor takes, if given
 };

@@ -6,6 +6,7 @@
 // on the way is unwound first.
 // The terminal backend (and with it the signal handlers) lasts until the
 // end, so a signal during the emergency save is only noted.
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -22,13 +23,18 @@
 
 #include "commands/check/compare.h"
 #include "commands/check/hear.h"
+#include "commands/check/resolve.h"
 #include "commands/check/verify.h"
 #include "commands/files/emergency.h"
+#include "commands/files/formats.h"
 #include "commands/files/open.h"
 #include "commands/files/unsaved.h"
 #include "commands/readback/readback.h"
 #include "editor/editor.h"
 #include "pc/backend.h"
+#include "platform/atomicfile.h"
+#include "platform/fileio.h"
+#include "platform/filenames.h"
 #include "platform/lineterminal.h"
 #include "platform/process.h"
 #include "platform/signals.h"
@@ -162,10 +168,85 @@ int Compare(const core::CommandLine& line) {
     return heard == 0 ? code : ExitUsage;
   }
   std::string listing;
-  for (const check::Difference& d : differences) listing += check::DifferenceLine(d) + '\n';
-  listing += check::SummaryLine(differences.size()) + '\n';
+  for (const std::string& l : check::ListingLines(differences)) listing += l + '\n';
   if (Print(listing) != 0) return ExitUsage;
   return code;
+}
+
+// Lines of a RESULT in SelfForm or PureForm whose first typing had none to
+// go by, and of a FASTA whose lines were not alike: the widest window.
+constexpr std::int16_t ResultLineWidth = 60;
+constexpr std::string_view ResultTaken = "exists, and is never replaced";
+
+// The settled cells written to RESULT, a new file, in the first typing's
+// form; false (and why, on standard error) when they cannot be.
+bool WriteResult(const std::string& name, const std::string& cells, const files::ReadForm& form) {
+  const auto refuse = [&name](const std::string& why) {
+    std::fprintf(stderr, "nucleopad: %s: %s\n", core::Shown(name).c_str(), why.c_str());
+    return false;
+  };
+  if (cells.size() > core::SeqCapacity)
+    return refuse("more than " + std::to_string(core::SeqCapacity) + " cells");
+  files::SeqCells buffer{};
+  buffer.fill(' ');
+  std::copy(cells.begin(), cells.end(), buffer.begin());
+  const std::int16_t width = form.Width > 0 ? static_cast<std::int16_t>(form.Width) : ResultLineWidth;
+  const files::Written written = files::WriteInForm(form, buffer, static_cast<std::int32_t>(cells.size()) + 1, width,
+                                                    platform::TypedNameOfPath(name).value_or(name));
+  if (!written.Ok()) return refuse(written.Error);
+  const platform::WriteOutcome outcome =
+      platform::WriteWholeFile(name, written.Bytes, platform::WriteMode::CreateNew);
+  if (!outcome.Ok()) return refuse(outcome.NameTaken ? std::string(ResultTaken) : outcome.Reason());
+  return true;
+}
+
+// Two typings settled by a third reading of the source into RESULT, which
+// must not exist: refused before anything is asked. 0 when written, 1 when
+// stopped (nothing written), 2 for trouble.
+int Resolve(const core::CommandLine& line) {
+  const std::optional<files::Loaded> first = Load(line.First, true);
+  if (!first) return ExitUsage;
+  const std::optional<files::Loaded> second = Load(*line.File, true);
+  if (!second) return ExitUsage;
+  const std::string result = core::Shown(line.Result);
+  if (first->Form.Kind == files::Form::Fastq) {
+    std::fprintf(stderr, "nucleopad: %s: a FASTQ's qualities are for the bases read; its bases cannot be settled\n",
+                 core::Shown(line.First).c_str());
+    return ExitUsage;
+  }
+  if (const int taken = platform::NameFree(line.Result); taken != 0) {
+    std::fprintf(stderr, "nucleopad: %s: %s\n", result.c_str(),
+                 taken == EEXIST ? std::string(ResultTaken).c_str() : std::strerror(taken));
+    return ExitUsage;
+  }
+  std::vector<check::Difference> differences;
+  try {
+    differences = check::Compare(first->Cells, second->Cells);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "nucleopad: %s\n", e.what());
+    return ExitUsage;
+  }
+  check::Settling settling{std::vector<std::string>{}, {}};
+  if (!differences.empty()) {
+    const std::optional<int> asked = OnLineTerminal(
+        [&](pc::LineConsole& console) {
+          settling = check::SettleDifferences(differences, line.Read, console);
+          return readback::ReadEnd{};
+        },
+        1);
+    if (!asked) return ExitUsage;
+    if (*asked != 0) settling.Answers.reset();  // ended from outside
+  }
+  if (!settling.SpeechWhy.empty()) std::fprintf(stderr, "nucleopad: %s\n", settling.SpeechWhy.c_str());
+  if (!settling.Answers) {
+    Print("stopped: nothing written to " + result + "\n");
+    return 1;
+  }
+  if (!WriteResult(line.Result, check::SettledCells(first->Cells, differences, *settling.Answers), first->Form))
+    return ExitUsage;
+  const std::string last = differences.empty() ? "the same, written to " + result
+                                               : check::SettledLine(differences, *settling.Answers, result);
+  return Print(last + "\n") == 0 ? 0 : ExitUsage;
 }
 
 // The spoken form every speech program started is to use and the keys the
@@ -204,11 +285,13 @@ int main(int argc, char** argv) {
     case core::CommandLine::Action::Read:
     case core::CommandLine::Action::Verify:
     case core::CommandLine::Action::Compare:
+    case core::CommandLine::Action::Resolve:
       break;
   }
   if (!ChooseSettings(line)) return ExitUsage;
 
   if (line.Do == core::CommandLine::Action::Compare) return Compare(line);
+  if (line.Do == core::CommandLine::Action::Resolve) return Resolve(line);
   if (line.Do == core::CommandLine::Action::Read) {
     const std::string& name = *line.File;
     const std::optional<files::Loaded> loaded = Load(name, true);

@@ -106,12 +106,9 @@ bool EditingCommand(std::uint8_t code) {
   return true;
 }
 
-void Dispatch(std::uint8_t code) {
+void RunCommand(std::uint8_t code) {
   if (code >= 32) {
-    const std::int16_t pos = CurPos;
     EnterBase(code);
-    // Entered (the position moved on): a second typing is checked here.
-    if (CurPos != pos) check::CheckTyped(pos, code);
     return;
   }
   if (EditingKeys && EditingCommand(code)) return;
@@ -127,6 +124,12 @@ void Dispatch(std::uint8_t code) {
     case CmdFullRead: browse::FullRead(); break;
     default: ErrorBeep();
   }
+}
+
+// Once a command is done, what it changed is checked against a first typing.
+void Dispatch(std::uint8_t code) {
+  RunCommand(code);
+  check::CheckChanges();
 }
 
 void RunEditor(const files::OpenedFile* file) {

@@ -5,6 +5,7 @@
 // page that holds the last cell.
 #include "commands/browse/fullread.h"
 
+#include "commands/check/verify.h"
 #include "commands/editing/editkeys.h"
 #include "commands/panel/basepanel.h"
 #include "editor/convert.h"
@@ -72,6 +73,7 @@ void ReplaceBase(std::int16_t n) {
   if (c != EmptyLine) {
     editing::ReplaceCell(n, c);
     core::Unsaved = true;
+    check::CheckChanges();  // at once, as after a typed base
   }
 }
 

@@ -18,22 +18,40 @@ struct Difference {
   std::int32_t SecondPos = 0;
   std::string First;           // the cells the first holds there, as they are
   std::string Second;
+  bool Swap = false;           // two neighbours swapped, and nothing else
   friend bool operator==(const Difference&, const Difference&) = default;
 };
 
 // The differences, in order. A base missing or extra where it could stand
 // anywhere in a run of the same base (or of the same repeat) is placed at the
-// run's start. Throws std::runtime_error when the alignment fails.
+// run's start, a change beside it or not; two neighbours swapped are one
+// difference. Throws std::runtime_error when the alignment fails.
 std::vector<Difference> Compare(std::string_view first, std::string_view second);
 
-// A difference as one line, without a line end: "12 12 A G". A side holding
-// nothing is "-", a blank cell "_".
-std::string DifferenceLine(const Difference& difference);
-// The last line of a listing, never starting with a digit: "differences: 3",
-// or "the same".
-std::string SummaryLine(std::size_t count);
+// The listing of the differences: the line naming the columns, a line for
+// each difference, the last line; or only "the same".
+std::vector<std::string> ListingLines(const std::vector<Difference>& differences);
 
-// What a side shows for its cells in a line.
+// The first line, which names the columns and starts with no digit.
+inline constexpr std::string_view HeaderLine = "POS1 POS2 BASES1 BASES2";
+// A difference as one line, without a line end: "12 12 A G", and after a
+// swap " swapped" ("5 5 TG GT swapped").
+std::string DifferenceLine(const Difference& difference);
+// The last line, never starting with a digit: the differences and the bases
+// they hold, each counting its longer side ("differences: 3 (62 bases)"), or
+// "the same".
+std::string SummaryLine(const std::vector<Difference>& differences);
+
+inline constexpr std::size_t NamedPositions = 20;  // at most, in a list of a last line
+// The first NamedPositions of the names joined by ", ", then how many more
+// (" and 5 more").
+std::string NamedList(const std::vector<std::string>& names);
+
+// What a side shows for its cells in a line: "-" for none; each cell as it
+// is, but a blank as "_" and the cells "-", "_" and "\" written after a
+// "\", so that no cell is ever taken for nothing or for a blank.
 std::string ShownCells(std::string_view cells);
+// What one cell shows.
+std::string ShownCell(std::uint8_t cell);
 
 }  // namespace check

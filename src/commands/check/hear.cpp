@@ -1,7 +1,9 @@
 // A difference is always heard from its position on: a key that moves the
 // hearing to another difference starts that one at its position, so the ear
 // knows where it is. Between the first's bases and the second's stands the
-// pause of a blank, so the two are told apart.
+// pause of a blank, so the two are told apart. A side holding nothing is the
+// number zero, a word no base is said as (a blank is the pause of a blank).
+// Once speech has failed, the rest of the listing is shown unheard.
 #include "commands/check/hear.h"
 
 #include <string>
@@ -15,19 +17,17 @@ namespace {
 
 using readback::Action;
 
-// A word of a difference's line: where it stands in the line and what is said.
-struct Word {
-  std::size_t Offset;
-  std::size_t Count;
-  std::string Said;  // the position, or a cell
-};
-
-void AddSide(std::vector<Word>& words, std::size_t offset, std::string_view cells) {
+void AddSide(std::vector<HeardWord>& words, std::size_t offset, std::string_view cells, bool pauseBefore) {
   if (cells.empty()) {
-    words.push_back({offset, 1, "-"});
+    words.push_back({offset, 1, std::string(NothingSaid), true, pauseBefore});
     return;
   }
-  for (std::size_t k = 0; k < cells.size(); ++k) words.push_back({offset + k, 1, std::string(1, cells[k])});
+  for (char cell : cells) {
+    const std::size_t shown = ShownCell(static_cast<std::uint8_t>(cell)).size();
+    words.push_back({offset, shown, std::string(1, cell), false, pauseBefore});
+    offset += shown;
+    pauseBefore = false;
+  }
 }
 
 class Hearing {
@@ -77,18 +77,8 @@ bool Hearing::TakeKeys() {
 }
 
 bool Hearing::Say(const Difference& difference, const std::string& line) {
-  const std::string position = std::to_string(difference.FirstPos);
-  std::vector<Word> words{{0, position.size(), position}};
-  const std::size_t firstAt = position.size() + 1 + std::to_string(difference.SecondPos).size() + 1;
-  AddSide(words, firstAt, difference.First);
-  const std::size_t secondFrom = words.size();
-  AddSide(words, firstAt + ShownCells(difference.First).size() + 1, difference.Second);
-  for (std::size_t k = 0; k < words.size(); ++k) {
-    if (k == secondFrom) listening_.Console().Sleep(readback::BlankPauseMs);
-    listening_.ShowLine(line, words[k].Offset, words[k].Count);
-    const bool said = k == 0 ? listening_.Speak(words[k].Said)
-                             : listening_.SpeakCell(static_cast<std::uint8_t>(words[k].Said.front()));
-    if (!said || !TakeKeys()) return false;
+  for (const HeardWord& word : HeardWords(difference)) {
+    if (!SayWord(listening_, line, word) || !TakeKeys()) return false;
     if (moved_) return true;
   }
   return true;
@@ -96,6 +86,7 @@ bool Hearing::Say(const Difference& difference, const std::string& line) {
 
 readback::ReadEnd Hearing::Run() {
   pc::LineConsole& console = listening_.Console();
+  console.Write(std::string(HeaderLine) + "\r\n");
   while (index_ < differences_.size()) {
     const Difference& difference = differences_[index_];
     const std::string line = DifferenceLine(difference);
@@ -109,13 +100,34 @@ readback::ReadEnd Hearing::Run() {
     if (!TakeKeys()) break;
     if (!moved_) ++index_;
   }
-  if (listening_.CannotSpeak())
-    return {1, listening_.FailureText("the difference at " + std::to_string(differences_[index_].FirstPos))};
-  console.Write(SummaryLine(differences_.size()) + "\r\n");
-  return {};
+  readback::ReadEnd end;
+  if (listening_.CannotSpeak()) {
+    end = {1, listening_.FailureText("the difference at " + std::to_string(differences_[index_].FirstPos))};
+    for (std::size_t k = index_ + 1; k < differences_.size(); ++k) {
+      listening_.ShowLine(DifferenceLine(differences_[k]));
+      console.Write("\r\n");
+    }
+  }
+  console.Write(SummaryLine(differences_) + "\r\n");
+  return end;
 }
 
 }  // namespace
+
+std::vector<HeardWord> HeardWords(const Difference& difference) {
+  const std::string position = std::to_string(difference.FirstPos);
+  std::vector<HeardWord> words{{0, position.size(), position, true}};
+  const std::size_t firstAt = position.size() + 1 + std::to_string(difference.SecondPos).size() + 1;
+  AddSide(words, firstAt, difference.First, false);
+  AddSide(words, firstAt + ShownCells(difference.First).size() + 1, difference.Second, true);
+  return words;
+}
+
+bool SayWord(readback::Listening& listening, const std::string& line, const HeardWord& word) {
+  if (word.PauseBefore) listening.Console().Sleep(readback::BlankPauseMs);
+  listening.ShowLine(line, word.Offset, word.Count);
+  return word.Number ? listening.Speak(word.Said) : listening.SpeakCell(static_cast<std::uint8_t>(word.Said.front()));
+}
 
 readback::ReadEnd HearDifferences(const std::vector<Difference>& differences, const readback::ReadOptions& voice,
                                   pc::LineConsole& console) {

@@ -26,6 +26,7 @@ void EnterBase(std::uint8_t c) {
   }
   CapacityWarning();
   SeqBuffer[CurPos - 1] = c;
+  CellChanges.push_back({CurPos, 1, 1});
   Unsaved = true;
   RedrawGutter();
   screen::WriteChar(c);

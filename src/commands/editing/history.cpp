@@ -48,14 +48,17 @@ void Apply(const Step& s) {
   switch (s.What) {
     case Change::Put:
       Cell(s.Pos) = s.New;
+      core::CellChanges.push_back({s.Pos, 1, 1});
       break;
     case Change::Insert:
       MoveOn(s.Pos, TopCell(s));
       Cell(s.Pos) = s.New;
+      core::CellChanges.push_back({s.Pos, 0, 1});
       break;
     case Change::Remove:
       MoveBack(s.Pos, TopCell(s));
       Cell(TopCell(s)) = ' ';
+      core::CellChanges.push_back({s.Pos, 1, 0});
       break;
   }
   core::EndPos = s.EndAfter;
@@ -65,14 +68,17 @@ void Revert(const Step& s) {
   switch (s.What) {
     case Change::Put:
       Cell(s.Pos) = s.Old;
+      core::CellChanges.push_back({s.Pos, 1, 1});
       break;
     case Change::Insert:
       MoveBack(s.Pos, TopCell(s));
       Cell(TopCell(s)) = s.Old;
+      core::CellChanges.push_back({s.Pos, 1, 0});
       break;
     case Change::Remove:
       MoveOn(s.Pos, TopCell(s));
       Cell(s.Pos) = s.Old;
+      core::CellChanges.push_back({s.Pos, 0, 1});
       break;
   }
   core::EndPos = s.EndBefore;

@@ -30,6 +30,8 @@ struct ReadForm {
   std::string LineEnd = "\n";
   // FASTA: the cells of a line; OneLine keeps them on one line, and
   // WindowWidth (lines that were not all alike) writes LineWidth a line.
+  // SelfForm, PureForm: the cells of the first line, which only --resolve
+  // writes them at (the editor saves them at the window's width).
   std::int32_t Width = WindowWidth;
   // FASTQ: the bases its qualities belong to.
   std::string Bases;

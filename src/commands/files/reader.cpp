@@ -80,6 +80,12 @@ ReadForm FormOf(Form kind) {
   return form;
 }
 
+// SelfForm and PureForm: the cells of the first line, where it has some.
+ReadForm WithWidth(ReadForm form, std::int64_t cells) {
+  if (cells > 0) form.Width = static_cast<std::int32_t>(std::min<std::int64_t>(cells, Capacity));
+  return form;
+}
+
 // The cells of one reading: all of them counted, the first ones kept, as
 // many as the editor holds and one more.
 class CellStore {
@@ -133,6 +139,7 @@ class PureReader {
   }
   void LineEnd(End end) {
     if (end != End::CrLf || length_ == 0 || (width_ != 0 && length_ != width_)) laidOut_ = false;
+    if (lines_++ == 0) firstWidth_ = length_;
     width_ = length_;
     length_ = 0;
   }
@@ -142,12 +149,14 @@ class PureReader {
     return MayBeLaidOut() && cells_.Count() > 0 && cells_.Last() == Blank &&
            length_ < (width_ == 0 ? WidestLine : width_);
   }
-  Loaded Finish() { return cells_.Take(FormOf(Form::PureForm), true); }
+  Loaded Finish() { return cells_.Take(WithWidth(FormOf(Form::PureForm), lines_ == 0 ? length_ : firstWidth_), true); }
 
  private:
   CellStore cells_;
   std::int64_t length_ = 0;  // of the line so far
   std::int64_t width_ = 0;   // of the lines that have ended, 0 before the first
+  std::int64_t lines_ = 0;   // that have ended
+  std::int64_t firstWidth_ = 0;
   bool laidOut_ = true;
 };
 
@@ -181,7 +190,7 @@ class HeaderReader : Failing {
   std::string label_;           // SelfForm: the label bytes of this line so far
   std::string expected_;        // SelfForm: the label this line must have
   std::int64_t emptyLine_ = 0;  // SelfForm: the first empty line of a run of them, 0 when none
-  // FASTA: how its lines of bases are laid out.
+  // FASTA: how its lines of bases are laid out (SelfForm: width_ too).
   std::int64_t lineCells_ = 0;
   std::int64_t lines_ = 0;  // lines with cells
   std::int64_t width_ = 0;  // the cells of the first of them
@@ -226,6 +235,7 @@ void HeaderReader::LineEnd(End end, const Where& at) {
       } else if (label_.size() < expected_.size()) {
         Fail(LabelError(at));
       }
+      if (width_ == 0) width_ = cells_.Count();
       label_.clear();
       break;
     case Part::Fasta:
@@ -303,7 +313,8 @@ void HeaderReader::Close(const Where& at) {
 
 Loaded HeaderReader::Finish() {
   if (!error_.empty()) return Refused(error_);
-  if (part_ == Part::SelfForm) return cells_.Take(FormOf(Form::SelfForm), true);
+  if (part_ == Part::SelfForm)
+    return cells_.Take(WithWidth(FormOf(Form::SelfForm), width_ == 0 ? cells_.Count() : width_), true);
   ReadForm form = FormOf(Form::Fasta);
   form.Before = std::move(header_);
   // One kind of line end is kept; lines ended in several kinds get the editor's own.

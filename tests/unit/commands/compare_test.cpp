@@ -28,7 +28,7 @@ TEST_P(Alignments, ListWhereTheTwoDiffer) {
   const std::vector<check::Difference> differences = check::Compare(c.First, c.Second);
   std::vector<std::string> lines;
   for (const check::Difference& d : differences) lines.push_back(check::DifferenceLine(d));
-  lines.push_back(check::SummaryLine(differences.size()));
+  lines.push_back(check::SummaryLine(differences));
   EXPECT_EQ(lines, c.Lines);
 }
 
@@ -38,27 +38,52 @@ INSTANTIATE_TEST_SUITE_P(
         AlignCase{"TheSame", "ACGTACGT", "ACGTACGT", {"the same"}},
         AlignCase{"LettersWithoutRegardToCase", "ACGTacgt", "acgtACGT", {"the same"}},
         AlignCase{"BothEmpty", "", "", {"the same"}},
-        AlignCase{"AChange", "ACGTACGT", "ACGTTCGT", {"5 5 A T", "differences: 1"}},
-        AlignCase{"AChangeShownAsEachHoldsIt", "ACgT", "ACtT", {"3 3 g t", "differences: 1"}},
-        AlignCase{"ABaseMissing", "ACGTACGT", "ACGACGT", {"4 4 T -", "differences: 1"}},
-        AlignCase{"ABaseExtra", "ACGTACGT", "ACGTCACGT", {"5 5 - C", "differences: 1"}},
-        AlignCase{"MissingFromARunAtItsStart", "CAAAAT", "CAAAT", {"2 2 A -", "differences: 1"}},
-        AlignCase{"ExtraInARunAtItsStart", "GCCCA", "GCCCCA", {"2 2 - C", "differences: 1"}},
-        AlignCase{"MissingFromARunWhateverItsCase", "CAaAAT", "CAAAT", {"2 2 A -", "differences: 1"}},
-        AlignCase{"ARepeatAtItsStart", "CATATATG", "CATATG", {"2 2 AT -", "differences: 1"}},
-        AlignCase{"ARunThatStartsTheSequence", "AAAAC", "AAAC", {"1 1 A -", "differences: 1"}},
-        AlignCase{"ARunThatEndsTheSequence", "CTTT", "CTTTT", {"2 2 - T", "differences: 1"}},
-        AlignCase{"AtTheStart", "ACGT", "TCGT", {"1 1 A T", "differences: 1"}},
-        AlignCase{"MissingAtTheStart", "ACGT", "CGT", {"1 1 A -", "differences: 1"}},
-        AlignCase{"MissingAtTheEnd", "ACGT", "ACG", {"4 4 T -", "differences: 1"}},
-        AlignCase{"ExtraAtTheEnd", "ACG", "ACGT", {"4 4 - T", "differences: 1"}},
-        AlignCase{"AdjacentOnOneLine", "ACGTACGT", "ACCAACGT", {"3 3 GT CA", "differences: 1"}},
+        AlignCase{"AChange", "ACGTACGT", "ACGTTCGT", {"5 5 A T", "differences: 1 (1 base)"}},
+        AlignCase{"AChangeShownAsEachHoldsIt", "ACgT", "ACtT", {"3 3 g t", "differences: 1 (1 base)"}},
+        AlignCase{"ABaseMissing", "ACGTACGT", "ACGACGT", {"4 4 T -", "differences: 1 (1 base)"}},
+        AlignCase{"ABaseExtra", "ACGTACGT", "ACGTCACGT", {"5 5 - C", "differences: 1 (1 base)"}},
+        AlignCase{"MissingFromARunAtItsStart", "CAAAAT", "CAAAT", {"2 2 A -", "differences: 1 (1 base)"}},
+        AlignCase{"ExtraInARunAtItsStart", "GCCCA", "GCCCCA", {"2 2 - C", "differences: 1 (1 base)"}},
+        AlignCase{"MissingFromARunWhateverItsCase", "CAaAAT", "CAAAT", {"2 2 A -", "differences: 1 (1 base)"}},
+        AlignCase{"ARepeatAtItsStart", "CATATATG", "CATATG", {"2 2 AT -", "differences: 1 (2 bases)"}},
+        AlignCase{"ARunThatStartsTheSequence", "AAAAC", "AAAC", {"1 1 A -", "differences: 1 (1 base)"}},
+        AlignCase{"ARunThatEndsTheSequence", "CTTT", "CTTTT", {"2 2 - T", "differences: 1 (1 base)"}},
+        AlignCase{"AtTheStart", "ACGT", "TCGT", {"1 1 A T", "differences: 1 (1 base)"}},
+        AlignCase{"MissingAtTheStart", "ACGT", "CGT", {"1 1 A -", "differences: 1 (1 base)"}},
+        AlignCase{"MissingAtTheEnd", "ACGT", "ACG", {"4 4 T -", "differences: 1 (1 base)"}},
+        AlignCase{"ExtraAtTheEnd", "ACG", "ACGT", {"4 4 - T", "differences: 1 (1 base)"}},
+        AlignCase{"AdjacentOnOneLine", "ACGTACGT", "ACCAACGT", {"3 3 GT CA", "differences: 1 (2 bases)"}},
         AlignCase{"SeveralInOrder", "ACGTTGCA", "ACTTGGCAA",
-                  {"3 3 G -", "6 5 - G", "8 8 - A", "differences: 3"}},
-        AlignCase{"FirstEmpty", "", "ACG", {"1 1 - ACG", "differences: 1"}},
-        AlignCase{"SecondEmpty", "AC", "", {"1 1 AC -", "differences: 1"}},
-        AlignCase{"ABlankCellShown", "AC GT", "ACAGT", {"3 3 _ A", "differences: 1"}}),
+                  {"3 3 G -", "6 5 - G", "8 8 - A", "differences: 3 (3 bases)"}},
+        AlignCase{"FirstEmpty", "", "ACG", {"1 1 - ACG", "differences: 1 (3 bases)"}},
+        AlignCase{"SecondEmpty", "AC", "", {"1 1 AC -", "differences: 1 (2 bases)"}},
+        AlignCase{"ABlankCellShown", "AC GT", "ACAGT", {"3 3 _ A", "differences: 1 (1 base)"}},
+        // No cell is shown as "-" (nothing) or "_" (a blank): such cells, and "\\", are written after a "\\".
+        AlignCase{"AMinusCellIsNotNothing", "AC-GT", "ACGT", {"3 3 \\- -", "differences: 1 (1 base)"}},
+        AlignCase{"AnUnderscoreCellIsNotABlank", "AC_GT", "AC GT", {"3 3 \\_ _", "differences: 1 (1 base)"}},
+        AlignCase{"ABackslashCell", "A\\C", "AGC", {"2 2 \\\\ G", "differences: 1 (1 base)"}},
+        // Two neighbours swapped: one line, said to be a swap, wherever the
+        // alignment put its two gaps.
+        AlignCase{"ASwap", "ACGATGCA", "ACGAGTCA", {"5 5 TG GT swapped", "differences: 1 (2 bases)"}},
+        AlignCase{"ASwapInARun", "AGGT", "AGTG", {"3 3 GT TG swapped", "differences: 1 (2 bases)"}},
+        AlignCase{"ASwapAtTheStart", "TGCA", "GTCA", {"1 1 TG GT swapped", "differences: 1 (2 bases)"}},
+        AlignCase{"ASwapAtTheEnd", "ACTG", "ACGT", {"3 3 TG GT swapped", "differences: 1 (2 bases)"}},
+        AlignCase{"ABaseSwappedAcrossARun", "AAAAACAAA", "AAAACAAAA", {"5 5 AC CA swapped", "differences: 1 (2 bases)"}},
+        // A run's missing or extra base at the run's start, a change beside it too.
+        AlignCase{"MissingFromARunBesideAChange", "CAAAAT", "CAAGT", {"2 2 A -", "5 4 A G", "differences: 2 (2 bases)"}},
+        AlignCase{"ExtraInARunBesideAChange", "CAAGT", "CAAAAT", {"2 2 - A", "4 5 G A", "differences: 2 (2 bases)"}},
+        // Each line counts its longer side.
+        AlignCase{"ASkippedLineCountsItsBases", "ACGT" + std::string(60, 'C') + "GATTACA", "ACGTGAATACAG",
+                  {"5 5 " + std::string(60, 'C') + " -", "67 7 T A", "72 12 - G", "differences: 3 (62 bases)"}}),
     [](const ::testing::TestParamInfo<AlignCase>& param) { return std::string(param.param.Name); });
+
+// The whole listing: a first line naming the columns, which starts with no
+// digit, then the differences and the sum; two the same are only that.
+TEST(Alignments, TheListingNamesItsColumnsFirst) {
+  EXPECT_EQ(check::ListingLines(check::Compare("ACGT", "AGT")),
+            (std::vector<std::string>{"POS1 POS2 BASES1 BASES2", "2 2 C -", "differences: 1 (1 base)"}));
+  EXPECT_EQ(check::ListingLines(check::Compare("ACGT", "acgt")), (std::vector<std::string>{"the same"}));
+}
 
 // Edit distance, letters without regard to case, the plain way.
 std::size_t Distance(std::string_view a, std::string_view b) {
@@ -99,6 +124,12 @@ TEST(Alignments, AlwaysAnOptimalAlignmentWithEveryGapAtItsStart) {
       ASSERT_EQ(Distance(first.substr(i, from - i), second.substr(j, to - j)), 0u);
       ASSERT_EQ(first.substr(from, d.First.size()), d.First);
       ASSERT_EQ(second.substr(to, d.Second.size()), d.Second);
+      if (d.Swap) {
+        ASSERT_EQ(d.First.size(), 2u);
+        EXPECT_NE(std::tolower(d.First[0]), std::tolower(d.First[1]));
+        EXPECT_EQ(std::tolower(d.First[0]), std::tolower(d.Second[1]));
+        EXPECT_EQ(std::tolower(d.First[1]), std::tolower(d.Second[0]));
+      }
       const std::string& gap = d.First.empty() ? d.Second : d.First;
       if ((d.First.empty() || d.Second.empty()) && from > i) {
         EXPECT_NE(std::tolower(first[from - 1]), std::tolower(gap.back())) << "a gap that could move";

@@ -25,13 +25,15 @@ bool Hear(ScriptLineConsole& console, readback::ReadOptions voice = {}) {
 TEST(HearDifferences, ThePositionInTheFirstThenTheFirstsBasesThenTheSeconds) {
   ScriptLineConsole console;
   EXPECT_TRUE(Hear(console, {.SpeedText = "200", .VolumeText = "9"}));
-  EXPECT_EQ(console.Spoken(), (Words{"3", "G", "T", "7", "-", "G", "12", "A", "C", "T"}));
+  // A side holding nothing is said as the number zero, which no cell is said as.
+  EXPECT_EQ(console.Spoken(), (Words{"3", "G", "T", "7", "00", "G", "12", "A", "C", "T"}));
   EXPECT_EQ(console.Runs[0], (Words{"PLAYMODL", "/V9", "/R200", "/S", "3"}));
   // Each line as the listing has it, the word being spoken marked.
+  EXPECT_TRUE(console.Output.starts_with("POS1 POS2 BASES1 BASES2\r\n")) << console.Output;
   for (const char* shown : {"\r[3] 3 G T", "\r3 3 [G] T", "\r3 3 G [T]", "\r3 3 G T\r\n", "\r7 6 [-] G",
                             "\r7 6 - [G]", "\r12 11 A[C] T"})
     EXPECT_NE(console.Output.find(shown), std::string::npos) << shown << " in " << console.Output;
-  EXPECT_TRUE(console.Output.ends_with("\r12 11 AC T\r\ndifferences: 3\r\n")) << console.Output;
+  EXPECT_TRUE(console.Output.ends_with("\r12 11 AC T\r\ndifferences: 3 (4 bases)\r\n")) << console.Output;
   // Every word 250 ms, the blank's pause between the two sides, the group's after each line.
   EXPECT_EQ(console.Now, 10 * 250 + 3 * readback::BlankPauseMs + 3 * readback::GroupPauseMs);
 }
@@ -47,9 +49,9 @@ TEST(HearDifferences, KeysGoToTheNextAndPreviousDifferencePauseAndStop) {
       {2950, script::Ch('q')},   // during "7": stop after it
   };
   EXPECT_TRUE(Hear(console));
-  EXPECT_EQ(console.Spoken(), (Words{"3", "G", "7", "-", "3", "G", "T", "7"}));
+  EXPECT_EQ(console.Spoken(), (Words{"3", "G", "7", "00", "3", "G", "T", "7"}));
   EXPECT_NE(console.Output.find("3 3 [G] T (paused)"), std::string::npos) << console.Output;
-  EXPECT_TRUE(console.Output.ends_with("\r7 6 - G\r\ndifferences: 3\r\n")) << console.Output;
+  EXPECT_TRUE(console.Output.ends_with("\r7 6 - G\r\ndifferences: 3 (4 bases)\r\n")) << console.Output;
 }
 
 TEST(HearDifferences, LeftAtTheFirstHearsItAgainAndRightAtTheLastEnds) {
@@ -57,8 +59,8 @@ TEST(HearDifferences, LeftAtTheFirstHearsItAgainAndRightAtTheLastEnds) {
   console.Keys = {{100, script::KeyBackspace}, {3400, script::KeyRight}};
   EXPECT_TRUE(Hear(console));
   // "3" again over 250-500 ... the first to 1650, the second to 3050, "12", and A over 3300-3550.
-  EXPECT_EQ(console.Spoken(), (Words{"3", "3", "G", "T", "7", "-", "G", "12", "A"}));
-  EXPECT_TRUE(console.Output.ends_with("differences: 3\r\n"));
+  EXPECT_EQ(console.Spoken(), (Words{"3", "3", "G", "T", "7", "00", "G", "12", "A"}));
+  EXPECT_TRUE(console.Output.ends_with("differences: 3 (4 bases)\r\n"));
 }
 
 // A key in the pause after a difference acts from the one just heard.
@@ -84,28 +86,37 @@ INSTANTIATE_TEST_SUITE_P(
     HearDifferences, KeysInThePauseAfterADifference,
     ::testing::Values(PauseCase{"RightGoesToTheNext",
                                 {{1100, script::KeyRight}},
-                                {"3", "G", "T", "7", "-", "G", "12", "A", "C", "T"}},
+                                {"3", "G", "T", "7", "00", "G", "12", "A", "C", "T"}},
                       PauseCase{"LeftGoesToTheOneBefore",
                                 {{2500, script::KeyLeft}, {3100, script::Ch('q')}},
-                                {"3", "G", "T", "7", "-", "G", "3", "G"}}),
+                                {"3", "G", "T", "7", "00", "G", "3", "G"}}),
     [](const ::testing::TestParamInfo<PauseCase>& param) { return std::string(param.param.Name); });
 
-TEST(HearDifferences, WithoutASpeechProgramFalseAndNoLastLine) {
+// The rest of the listing, after the line being heard.
+const std::string Rest = "\r7 6 - G\r\n\r12 11 AC T\r\ndifferences: 3 (4 bases)\r\n";
+
+// Without a speech program, the whole listing is still shown, and why it
+// was not heard is told.
+TEST(HearDifferences, WithoutASpeechProgramTheWholeListingAndWhy) {
   ScriptLineConsole console;
   console.CanRun = false;
-  EXPECT_FALSE(Hear(console));
-  EXPECT_EQ(console.Output.find("differences"), std::string::npos);
+  const readback::ReadEnd end = check::HearDifferences(Differences, {}, console);
+  EXPECT_EQ(end.ExitCode, 1);
+  EXPECT_EQ(end.Why, "cannot run the speech program PLAYMODL");
+  EXPECT_TRUE(console.Output.ends_with("\r3 3 G T\r\n" + Rest)) << console.Output;
 }
 
 // A speech program that fails (no sound device) ends the hearing there, with
-// its own words: nothing is claimed heard.
-TEST(HearDifferences, AFailingSpeechProgramStopsItWithItsReason) {
+// its own words, and the rest of the listing is shown, unheard.
+TEST(HearDifferences, AFailingSpeechProgramShowsTheRestAndWhy) {
   ScriptLineConsole console;
-  console.FailFrom = 4;  // "7", the second difference's position
+  console.FailFrom = 3;  // "7", the second difference's position
   const readback::ReadEnd end = check::HearDifferences(Differences, {}, console);
   EXPECT_EQ(end.ExitCode, 1);
   EXPECT_EQ(end.Why, "the speech program failed at the difference at 7: PLAYMODL: no sound device");
-  EXPECT_EQ(console.Output.find("differences"), std::string::npos);
+  EXPECT_EQ(console.Runs.size(), 4u);
+  EXPECT_TRUE(console.Output.ends_with(Rest)) << console.Output;
+  EXPECT_EQ(console.Output.find("differences"), console.Output.rfind("differences"));
 }
 
 }  // namespace

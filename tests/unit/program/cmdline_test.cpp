@@ -81,6 +81,7 @@ TEST(CommandLineTexts, HelpVersionAndUsage) {
                             "       nucleopad --read [--from N] [--group N] [--speed S] [--volume V] [--] FILE\n"
                             "       nucleopad --verify FIRST [--] [FILE]\n"
                             "       nucleopad --compare [--aloud [--speed S] [--volume V]] [--] FIRST SECOND\n"
+                            "       nucleopad --resolve [--speed S] [--volume V] [--] FIRST SECOND RESULT\n"
                             "       nucleopad -h | --help | --version\n";
   EXPECT_EQ(core::UsageText(), usage + "Try \"nucleopad --help\" for more.\n");
   EXPECT_TRUE(core::HelpText().starts_with(usage)) << "both texts give the same usage";
@@ -103,7 +104,8 @@ TEST(CommandLineTexts, HelpListsEveryOptionOnALineOfItsOwn) {
   }
   const std::vector<std::string> options = {"-h, --help", "--version", "--read",         "--from N",
                                             "--group N",  "--speed S", "--volume V",     "--verify FIRST",
-                                            "--compare",  "--aloud",   "--say FORM",     "--keys KEYS",
+                                            "--compare",  "--aloud",   "--resolve",      "--say FORM",
+                                            "--keys KEYS",
                                             "--"};
   ASSERT_EQ(lines.size(), options.size());
   const std::size_t column = lines[0].find_first_not_of(' ', 2 + options[0].size());
@@ -181,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "--from, --group, --speed and --volume go with --read"}),
     [](const ::testing::TestParamInfo<ReadCase>& param) { return std::string(param.param.Name); });
 
-// --verify and --compare: the files they name and their options, or the one-line error.
+// --verify, --compare and --resolve: the files they name and their options, or the one-line error.
 struct CheckCase {
   const char* Name;
   std::vector<std::string_view> Words;
@@ -189,6 +191,7 @@ struct CheckCase {
   std::string First;  // or the error, for Usage
   std::string File;   // empty: none
   bool Aloud = false;
+  std::string Result = "";
 };
 
 void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.Name; }
@@ -207,6 +210,7 @@ TEST_P(CheckLine, Means) {
   EXPECT_EQ(line.First, c.First);
   EXPECT_EQ(line.File.value_or(""), c.File);
   EXPECT_EQ(line.Aloud, c.Aloud);
+  EXPECT_EQ(line.Result, c.Result);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -230,15 +234,27 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"CompareThreeFiles", {"--compare", "a", "b", "c"}, Action::Usage,
                   "--compare needs two files, FIRST and SECOND"},
         CheckCase{"CompareWithAVoiceNotAloud", {"--compare", "--speed", "9", "a", "b"}, Action::Usage,
-                  "--speed and --volume go with --read or --compare --aloud"},
+                  "--speed and --volume go with --read, --compare --aloud or --resolve"},
         CheckCase{"CompareFrom", {"--compare", "--aloud", "--from", "9", "a", "b"}, Action::Usage,
                   "--from and --group go with --read"},
         CheckCase{"AloudAlone", {"--aloud", "a"}, Action::Usage, "--aloud goes with --compare"},
         CheckCase{"ReadAndCompare", {"--read", "--compare", "a", "b"}, Action::Usage,
-                  "--read, --verify and --compare go one at a time"},
+                  "--read, --verify, --compare and --resolve go one at a time"},
         CheckCase{"VerifyAndCompare", {"--compare", "--verify", "a", "b"}, Action::Usage,
-                  "--read, --verify and --compare go one at a time"},
-        CheckCase{"CompareWithAValue", {"--compare=a", "b"}, Action::Usage, "unknown option \"--compare=a\""}),
+                  "--read, --verify, --compare and --resolve go one at a time"},
+        CheckCase{"CompareWithAValue", {"--compare=a", "b"}, Action::Usage, "unknown option \"--compare=a\""},
+        CheckCase{"Resolve", {"--resolve", "a", "b", "c"}, Action::Resolve, "a", "b", false, "c"},
+        CheckCase{"ResolveInAVoice", {"--speed", "200", "--resolve", "--volume=9", "--", "a", "b", "-c"},
+                  Action::Resolve, "a", "b", false, "-c"},
+        CheckCase{"ResolveTwoFiles", {"--resolve", "a", "b"}, Action::Usage,
+                  "--resolve needs three files, FIRST, SECOND and RESULT"},
+        CheckCase{"ResolveAloud", {"--resolve", "--aloud", "a", "b", "c"}, Action::Usage, "--aloud goes with --compare"},
+        CheckCase{"ResolveFrom", {"--resolve", "--group", "3", "a", "b", "c"}, Action::Usage,
+                  "--from and --group go with --read"},
+        CheckCase{"ResolveWithKeys", {"--resolve", "--keys", "editing", "a", "b", "c"}, Action::Usage,
+                  "--keys goes with the editor and --verify"},
+        CheckCase{"ResolveAndCompare", {"--resolve", "--compare", "a", "b", "c"}, Action::Usage,
+                  "--read, --verify, --compare and --resolve go one at a time"}),
     [](const ::testing::TestParamInfo<CheckCase>& param) { return std::string(param.param.Name); });
 
 // --say: the form with any action, or the one-line error.
