@@ -833,7 +833,7 @@ TEST(Tone, WithoutAServerItSaysNoAtOnce) {
 }  // namespace
 }  // namespace playmodl_test
 
-// playmodl_playback_test [--gtest options] pulseaudio|pipewire
+// speech_playback_test [--gtest options] pulseaudio|pipewire
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   const std::optional<playmodl_test::SoundSystem> system =
