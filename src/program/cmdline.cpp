@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "editor/convert.h"
 #include "editor/editor.h"
+#include "pc/numbers.h"
 #include "platform/localetext.h"
 
 namespace core {
@@ -26,7 +26,7 @@ CommandLine Wrong(std::string error) { return {CommandLine::Action::Usage, std::
 // A value of a --read option within low to high, read as the options dialog
 // reads numbers but never cut to 16 bits; nothing when it is no such number.
 std::optional<std::int16_t> Value(std::string_view text, int low, int high) {
-  const LongNumber number = TextToLong(text);
+  const pc::LongNumber number = pc::TextToLong(text);
   if (number.ErrorPos != 0 || number.Value < low || number.Value > high) return std::nullopt;
   return static_cast<std::int16_t>(number.Value);
 }
@@ -136,9 +136,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> words) {
         return Wrong(std::string(name) + " needs a value");
       }
       if (say) {
-        line.Say = platform::speech::FormNamed(text);
+        line.Say = speech::protocol::FormNamed(text);
         if (!line.Say)
-          return Wrong("--say must be " + std::string(platform::speech::FormNames) + ", not \"" + Shown(text) + "\"");
+          return Wrong("--say must be " + std::string(speech::protocol::FormNames) + ", not \"" + Shown(text) + "\"");
         continue;
       }
       if (keys) {

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "commands/readback/readback.h"
-#include "platform/speechforms.h"
+#include "speech/protocol/forms.h"
 
 namespace core {
 
@@ -34,7 +34,7 @@ struct CommandLine {
   std::string First;                // Verify, Compare, Resolve: the first typing (File: the second)
   std::string Result;               // Resolve: the file to write
   bool Aloud = false;               // Compare: the differences heard, in Read's voice (Resolve: always)
-  std::optional<platform::speech::SpokenForm> Say;  // how the speech program is to say the bases, if given
+  std::optional<speech::protocol::SpokenForm> Say;  // how the speech program is to say the bases, if given
   std::optional<KeySet> Keys;                       // Edit, Verify: the keys the editor takes, if given
 };
 

@@ -68,9 +68,9 @@ class Reader {
       return true;
     }
     if (key != "say") return Fail("unknown key \"" + Shown(key) + "\"");
-    result_.Read.Say = platform::speech::FormNamed(value);
+    result_.Read.Say = speech::protocol::FormNamed(value);
     if (!result_.Read.Say)
-      return Fail("say must be " + std::string(platform::speech::FormNames) + ", not \"" + Shown(value) + "\"");
+      return Fail("say must be " + std::string(speech::protocol::FormNames) + ", not \"" + Shown(value) + "\"");
     return true;
   }
 

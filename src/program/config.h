@@ -10,13 +10,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/speechforms.h"
 #include "program/cmdline.h"
+#include "speech/protocol/forms.h"
 
 namespace core {
 
 struct Settings {
-  std::optional<platform::speech::SpokenForm> Say;
+  std::optional<speech::protocol::SpokenForm> Say;
   std::optional<KeySet> Keys;
 };
 

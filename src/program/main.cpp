@@ -39,7 +39,7 @@
 #include "platform/localetext.h"
 #include "platform/process.h"
 #include "platform/signals.h"
-#include "platform/speechforms.h"
+#include "speech/protocol/forms.h"
 #include "platform/terminal.h"
 #include "program/cmdline.h"
 #include "program/config.h"
@@ -256,14 +256,14 @@ int Resolve(const core::CommandLine& line) {
 // letters and the original keys. False (the reason printed) when the
 // configuration file cannot be used.
 bool ChooseSettings(const core::CommandLine& line) {
-  namespace speech = platform::speech;
+  namespace forms = speech::protocol;
   const core::ConfigRead config = core::ReadConfig(core::ConfigPath());
   if (!config.Error.empty()) {
     std::fprintf(stderr, "nucleopad: %s\n", config.Error.c_str());
     return false;
   }
-  const speech::SpokenForm form = line.Say.value_or(config.Read.Say.value_or(speech::SpokenForm::Letters));
-  platform::SetChildVariable(speech::FormVariable, std::string(speech::FormName(form)));
+  const forms::SpokenForm form = line.Say.value_or(config.Read.Say.value_or(forms::SpokenForm::Letters));
+  platform::SetChildVariable(forms::FormVariable, std::string(forms::FormName(form)));
   core::EditingKeys = line.Keys.value_or(config.Read.Keys.value_or(core::KeySet::Original)) == core::KeySet::Editing;
   return true;
 }

@@ -10,6 +10,7 @@
 #include "commands/panel/basepanel.h"
 #include "editor/convert.h"
 #include "editor/editor.h"
+#include "pc/numbers.h"
 #include "screen/console.h"
 #include "screen/windows.h"
 
@@ -80,7 +81,7 @@ void ReplaceBase(std::int16_t n) {
 bool PagePass() {
   WritePage();
   SelectText = screen::ReadLine(NumberCapacity);
-  core::TextNumber number = core::TextToInt(SelectText);
+  pc::TextNumber number = pc::TextToInt(SelectText);
   BaseNumber = number.Value;
   screen::MoveCursor(1, AnswerRow);
   screen::WriteText("     ");

@@ -5,8 +5,8 @@
 #include "commands/dialogs/options.h"
 
 #include "commands/panel/basepanel.h"
-#include "editor/convert.h"
 #include "editor/editor.h"
+#include "pc/numbers.h"
 #include "screen/console.h"
 #include "screen/windows.h"
 
@@ -20,7 +20,7 @@ std::string Ask(const char* prompt) {
 }
 
 bool InRange(const std::string& text, int low, int high) {
-  std::int16_t value = core::TextToInt(text).Value;
+  std::int16_t value = pc::TextToInt(text).Value;
   return value >= low && value <= high;
 }
 
@@ -37,7 +37,7 @@ void OptionDialog() {
   core::WidthText = Ask("Assign  Window ==>  ");
   core::SpeedText = Ask("Assign  Speed  ==>  ");
   core::VolumeText = Ask("Assign  Volume ==>  ");
-  core::LineWidth = core::TextToInt(core::WidthText).Value;
+  core::LineWidth = pc::TextToInt(core::WidthText).Value;
   if (core::SpeakText != "Q") core::SpeakText = "Y";
   if (core::LineWidth < 1 || core::LineWidth > 60) core::LineWidth = 4;
   if (!InRange(core::SpeedText, 1, 255)) core::SpeedText = "25";

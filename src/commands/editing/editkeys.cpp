@@ -15,8 +15,8 @@
 #include "commands/editing/seqview.h"
 #include "commands/panel/basepanel.h"
 #include "commands/panel/speech.h"
-#include "editor/convert.h"
 #include "editor/editor.h"
+#include "pc/numbers.h"
 #include "screen/console.h"
 #include "screen/windows.h"
 
@@ -156,7 +156,7 @@ void GoToDialog() {
   screen::WriteText("Go to   Base   ==>  ");
   const std::string answer = screen::ReadLine(PositionCapacity);
   screen::CloseWindow();
-  const core::LongNumber pos = core::TextToLong(answer);
+  const pc::LongNumber pos = pc::TextToLong(answer);
   if (pos.ErrorPos != 0 || pos.Value < 1 || pos.Value > core::EndPos) {
     core::ErrorBeep();
     return;
