@@ -2,7 +2,9 @@
 // noise, by two model listeners (confusion/listener.h), with the trials and
 // the templates they are held against heard in noise from different talkers,
 // sentences and draws (confusion/trials.h), over several seeds.
-//   confusion_bench [--seeds N] [--trials N]   the report (5 seeds, 50 trials a base)
+//   confusion_bench [--seeds N] [--trials N] [--all-trials N]
+//                                              the report (5 seeds, 50 trials a base,
+//                                              20 of every typed character; 0: none)
 //   confusion_bench --check                    the sanity checks alone
 //   confusion_bench --try FILE [FORM]          words from FILE (the rest as FORM says
 //                                              them, letters unless given) on the
@@ -202,16 +204,13 @@ bool LevelsAlike(const std::vector<Form>& forms, const Draws& draws, std::size_t
     for (std::size_t s = 0; s < Speeds.size(); ++s) {
       for (Noise n : {Noise::White, Noise::Babble}) {
         for (int level : Levels) {
-          Cell cell{&form, s, n, level, {}, Main, &draws, 0, 1, {}};
+          const Cell cell{&form, s, n, level, {}, Main, &draws, 0, 1, {}};
           const Samples& babble = draws.Babble[static_cast<std::size_t>(Side::Trials)];
           double low = INFINITY, high = 0;
           for (std::size_t c = 0; c < chars; ++c) {
             for (int i = 0; i < 3; ++i) {
-              const Samples& word = form.Words[s][c];
-              const std::uint64_t draw = DrawOf(cell, Side::Trials, c, i);
-              const Samples sound =
-                  HeardSound(word, n, babble, NoiseGain(form, s, level), Main.PadMs, draw);
-              const double g = MeasuredGain(sound, word, n, babble, Main.PadMs, draw);
+              const double g = MeasuredGain(SoundOf(cell, Side::Trials, c, i), form.Words[s][c], n, babble,
+                                            Main.PadMs, DrawOf(cell, Side::Trials, c, i));
               low = std::min(low, g);
               high = std::max(high, g);
             }
@@ -321,6 +320,33 @@ void PrintAgainstLetters(const Experiment& e, const std::vector<Form>& forms) {
         std::printf("\n");
       }
     }
+  }
+}
+
+// Which base is taken for which, pooled over the listeners and seeds.
+void PrintBaseConfusions(const Experiment& e, const std::vector<Form>& forms) {
+  std::printf("\nBabble at 0 dB, %s: the bases most often taken for another base (of the base's trials):\n",
+              Describe(Main).c_str());
+  for (const Form& form : forms) {
+    std::printf("  %s:", form.Name.c_str());
+    for (std::size_t s = 0; s < Speeds.size(); ++s) {
+      std::array<std::array<int, BaseCount>, BaseCount> m{};
+      int each = 0;
+      for (const Cell* c : e.Find(Where(form, s, Noise::Babble, 0, 1)))
+        for (Listener l : Listeners)
+          for (const Cell::Result& r : c->Results) {
+            ++m[r.Said][TakenFor(r, l, Bases())];
+            each += r.Said == 0 ? 1 : 0;
+          }
+      std::vector<std::pair<int, std::string>> worst;
+      for (std::size_t a = 0; a < BaseCount; ++a)
+        for (std::size_t b = 0; b < BaseCount; ++b)
+          if (a != b) worst.push_back({m[a][b], std::string(1, Typed[a]) + " as " + Typed[b]});
+      std::sort(worst.rbegin(), worst.rend());
+      std::printf("%s speed %d", s > 0 ? ";" : "", Speeds[s]);
+      for (std::size_t i = 0; i < 3; ++i) std::printf(" %s %.1f%%", worst[i].second.c_str(), 100.0 * worst[i].first / each);
+    }
+    std::printf("\n");
   }
 }
 
@@ -462,12 +488,13 @@ Options Parse(int argc, char** argv) {
     const bool more = i + 1 < argc;
     if (a == "--seeds" && more) o.Seeds = std::max(1, std::atoi(argv[++i]));
     else if (a == "--trials" && more) o.Trials = std::max(4, std::atoi(argv[++i]));
+    else if (a == "--all-trials" && more) o.AllTrials = std::max(0, std::atoi(argv[++i]));
     else if (a == "--check") o.CheckOnly = true;
     else if (a == "--try" && more) {
       o.Try = argv[++i];
       if (i + 1 < argc && argv[i + 1][0] != '-') o.TryOver = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: confusion_bench [--seeds N] [--trials N] | --check | --try FILE [FORM]\n");
+      std::fprintf(stderr, "usage: confusion_bench [--seeds N] [--trials N] [--all-trials N] | --check | --try FILE [FORM]\n");
       std::exit(2);
     }
   }
@@ -506,7 +533,7 @@ int main(int argc, char** argv) {
     }
   }
   std::vector<Draws> draws;
-  const int seeds = o.CheckOnly ? 1 : (development && o.Seeds == 5 ? 3 : o.Seeds);
+  const int seeds = o.CheckOnly ? 1 : o.Seeds;
   for (int s = 1; s <= seeds; ++s) draws.push_back(MakeDraws((development ? DevelopmentSeeds : 0) + s, development));
 
   if (!Checks(forms, draws, o.CheckOnly ? 100 : 200, o.CheckOnly ? BaseCount : TypedCount)) {
@@ -525,16 +552,19 @@ int main(int argc, char** argv) {
   }
   for (std::size_t v = 0; v < Variations.size(); ++v)
     Add(e, forms, draws, {{Noise::Babble}, {0}, Bases(), Variations[v], o.Trials, 11 + v});
-  Add(e, forms, draws, {{Noise::Babble}, {0}, AllTyped(), Main, o.AllTrials, 2});
+  if (o.AllTrials > 0) Add(e, forms, draws, {{Noise::Babble}, {0}, AllTyped(), Main, o.AllTrials, 2});
   Run(e.Cells);
 
   std::printf("\n%s draws, %zu seeds.\n", development ? "Development" : "Reported", draws.size());
   PrintDraws(draws, o);
   if (!development) PrintLevels(e, forms);
   PrintAgainstLetters(e, forms);
+  PrintBaseConfusions(e, forms);
   PrintLengths(forms);
-  PrintAllTyped(e, forms, o.AllTrials);
-  if (!development) PrintMatrices(e, forms);
+  if (o.AllTrials > 0) {
+    PrintAllTyped(e, forms, o.AllTrials);
+    if (!development) PrintMatrices(e, forms);
+  }
   std::printf("\n%.0f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   return 0;
 }

@@ -14,30 +14,20 @@ namespace {
 std::size_t PadSamples(int padMs) { return static_cast<std::size_t>(Rate) * static_cast<std::size_t>(padMs) / 1000; }
 
 // Each character's templates, as the listeners hear them.
-std::vector<std::vector<Heard>> Templates(const Cell& cell, double gain) {
+std::vector<std::vector<Heard>> Templates(const Cell& cell) {
   std::vector<std::vector<Heard>> templates(cell.Chars.size());
-  const Samples& babble = cell.From->Babble[static_cast<std::size_t>(Side::Templates)];
-  for (std::size_t c = 0; c < cell.Chars.size(); ++c) {
-    const Samples& word = cell.Of->Words[cell.Speed][cell.Chars[c]];
+  for (std::size_t c = 0; c < cell.Chars.size(); ++c)
     for (int t = 0; t < cell.How.Templates; ++t)
-      templates[c].push_back(Hear(
-          HeardSound(word, cell.Kind, babble, gain, cell.How.PadMs, DrawOf(cell, Side::Templates, cell.Chars[c], t)),
-          cell.How.Normalised));
-  }
+      templates[c].push_back(Hear(SoundOf(cell, Side::Templates, cell.Chars[c], t), cell.How.Normalised));
   return templates;
 }
 
 void RunCell(Cell& cell) {
-  const double gain = NoiseGain(*cell.Of, cell.Speed, cell.Level);
-  const std::vector<std::vector<Heard>> templates = Templates(cell, gain);
-  const Samples& babble = cell.From->Babble[static_cast<std::size_t>(Side::Trials)];
+  const std::vector<std::vector<Heard>> templates = Templates(cell);
   cell.Results.clear();
   for (int trial = 0; trial < cell.Trials; ++trial) {
     for (std::size_t said = 0; said < cell.Chars.size(); ++said) {
-      const Samples& word = cell.Of->Words[cell.Speed][cell.Chars[said]];
-      const Heard heard = Hear(HeardSound(word, cell.Kind, babble, gain, cell.How.PadMs,
-                                          DrawOf(cell, Side::Trials, cell.Chars[said], trial)),
-                               cell.How.Normalised);
+      const Heard heard = Hear(SoundOf(cell, Side::Trials, cell.Chars[said], trial), cell.How.Normalised);
       Cell::Result r{said, {}};
       for (std::size_t l = 0; l < Listeners.size(); ++l) {
         for (const std::vector<Heard>& of : templates) {
@@ -102,6 +92,11 @@ double MeasuredGain(const Samples& sound, const Samples& word, Noise noise, cons
     own += double{unit[i]} * unit[i];
   }
   return own > 0 ? along / own : 0.0;
+}
+
+Samples SoundOf(const Cell& cell, Side side, std::size_t c, int index) {
+  return HeardSound(cell.Of->Words[cell.Speed][c], cell.Kind, cell.From->Babble[static_cast<std::size_t>(side)],
+                    NoiseGain(*cell.Of, cell.Speed, cell.Level), cell.How.PadMs, DrawOf(cell, side, c, index));
 }
 
 std::uint64_t DrawOf(const Cell& cell, Side side, std::size_t c, int index) {

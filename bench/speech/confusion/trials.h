@@ -70,7 +70,11 @@ struct Cell {
   std::vector<Result> Results;
 };
 
-// The draw of a trial (Side::Trials) or template: the same for every form,
+// A trial's sound (Side::Trials) or a template's, of the character (a place
+// in Typed): the word in its side's noise, at the form's level.
+Samples SoundOf(const Cell& cell, Side side, std::size_t c, int index);
+
+// The draw of a trial or template: the same for every form,
 // so that forms are compared in the very same noise.
 std::uint64_t DrawOf(const Cell& cell, Side side, std::size_t c, int index);
 
