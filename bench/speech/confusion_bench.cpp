@@ -3,8 +3,8 @@
 // the templates they are held against heard in noise from different talkers,
 // sentences and draws (confusion/trials.h), over several seeds.
 //   confusion_bench [--seeds N] [--trials N] [--all-trials N]
-//                                              the report (5 seeds, 50 trials a base,
-//                                              20 of every typed character; 0: none)
+//                                              the report (5 seeds, 100 trials a base,
+//                                              40 of every typed character; 0: none)
 //   confusion_bench --check                    the sanity checks alone
 //   confusion_bench --try FILE [FORM]          words from FILE (the rest as FORM says
 //                                              them, letters unless given) on the
@@ -35,8 +35,8 @@ using namespace confusion;
 
 struct Options {
   int Seeds = 5;
-  int Trials = 50;     // of each base, a seed and cell
-  int AllTrials = 20;  // of each typed character, a seed, in the cells of them all
+  int Trials = 100;    // of each base, a seed and cell
+  int AllTrials = 40;  // of each typed character, a seed, in the cells of them all
   bool CheckOnly = false;
   std::string Try;
   std::string TryOver = "letters";
@@ -406,47 +406,53 @@ std::vector<Pair> Pairs(const std::vector<const Cell*>& cells, Listener l) {
   return pairs;
 }
 
-std::string Named(const Pair& p) { return std::string(1, Typed[p.A]) + "/" + Typed[p.B]; }
+std::string Rate(const Pair& p) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%c/%c %.1f", Typed[p.A], Typed[p.B], p.Rate);
+  return text.data();
+}
 
+// Every typed character among all of them, and each pair of them heard
+// alone: the worst pairs, the worst with a base in it, the clearest, and how
+// many are confused more than twice as often as the clearest.
 void PrintAllTyped(const Experiment& e, const std::vector<Form>& forms, int trialsEach) {
-  std::printf("\nEvery typed character (%.*s) in babble at 0 dB, %d trials of each a seed:\n",
-              static_cast<int>(TypedCount), Typed.data(), trialsEach);
-  for (const Form& form : forms) {
-    std::printf("\n%s\n", form.Name.c_str());
-    for (std::size_t s = 0; s < Speeds.size(); ++s) {
-      const auto cells = e.Find(Where(form, s, Noise::Babble, 0, 2));
+  const int perChar = trialsEach * static_cast<int>(e.Find(Where(forms[0], 0, Noise::Babble, 0, 2)).size());
+  std::printf("\nEvery typed character (%.*s) in babble at 0 dB, %d trials of each, taken for the nearest of\n"
+              "them all, %% (lowest-highest seed); the most frequent confusions, of the said character's trials:\n\n",
+              static_cast<int>(TypedCount), Typed.data(), perChar);
+  std::printf("| form | speed | listener | bases | every character | most often |\n|---|---|---|---|---|---|\n");
+  for (const Form& form : forms)
+    for (std::size_t s = 0; s < Speeds.size(); ++s)
       for (Listener l : Listeners) {
-        const Figure bases = Over(cells, l, Bases(), AllTyped());
-        const Figure all = Over(cells, l, AllTyped(), AllTyped());
+        const auto cells = e.Find(Where(form, s, Noise::Babble, 0, 2));
         const Matrix m = Confusions(cells, l);
         std::vector<std::pair<int, std::string>> worst;
         for (std::size_t a = 0; a < TypedCount; ++a)
           for (std::size_t b = 0; b < TypedCount; ++b)
             if (a != b && m[a][b] > 0) worst.push_back({m[a][b], std::string(1, Typed[a]) + " as " + Typed[b]});
         std::sort(worst.rbegin(), worst.rend());
-        const int perChar = trialsEach * static_cast<int>(cells.size());
-        std::printf("  speed %d, %s: bases taken for another character %s%%, every character %s%%; most:",
-                    Speeds[s], ListenerNames[static_cast<std::size_t>(l)], Shown(bases).c_str(), Shown(all).c_str());
-        for (std::size_t i = 0; i < std::min<std::size_t>(5, worst.size()); ++i)
-          std::printf(" %s %d/%d", worst[i].second.c_str(), worst[i].first, perChar);
-        std::printf("\n");
-        const std::vector<Pair> pairs = Pairs(cells, l);
-        const Pair& clearest = pairs.back();
-        int over = 0;
-        for (const Pair& p : pairs) over += p.Rate > 2 * clearest.Rate ? 1 : 0;
-        double clearestBases = INFINITY;
-        for (const Pair& p : pairs)
-          if (p.B < BaseCount) clearestBases = std::min(clearestBases, p.Rate);
-        int overBases = 0;
-        for (const Pair& p : pairs) overBases += p.Rate > 2 * clearestBases ? 1 : 0;
-        std::printf("    pairs heard alone (%d trials a pair): the clearest %s %.1f%%; the worst", 2 * perChar,
-                    Named(clearest).c_str(), clearest.Rate);
-        for (std::size_t i = 0; i < 5; ++i) std::printf(" %s %.1f%%", Named(pairs[i]).c_str(), pairs[i].Rate);
-        std::printf(";\n    %d of %zu pairs above twice the clearest, %d above twice the clearest pair of bases (%.1f%%)\n",
-                    over, pairs.size(), overBases, clearestBases);
+        std::printf("| %s | %d | %s | %s | %s |", form.Name.c_str(), Speeds[s], ListenerNames[static_cast<std::size_t>(l)],
+                    Shown(Over(cells, l, Bases(), AllTyped())).c_str(), Shown(Over(cells, l, AllTyped(), AllTyped())).c_str());
+        for (std::size_t i = 0; i < std::min<std::size_t>(4, worst.size()); ++i)
+          std::printf("%s %s %.0f%%", i > 0 ? "," : "", worst[i].second.c_str(), 100.0 * worst[i].first / perChar);
+        std::printf(" |\n");
       }
-    }
-  }
+  std::printf("\nEach pair heard alone (%d trials a pair), %% taken for the other of the two:\n\n", 2 * perChar);
+  std::printf("| form | speed | listener | worst pairs | worst with a base | clearest | never confused | above twice the "
+              "clearest |\n|---|---|---|---|---|---|---|---|\n");
+  for (const Form& form : forms)
+    for (std::size_t s = 0; s < Speeds.size(); ++s)
+      for (Listener l : Listeners) {
+        const std::vector<Pair> pairs = Pairs(e.Find(Where(form, s, Noise::Babble, 0, 2)), l);
+        const Pair& clearest = pairs.back();
+        const auto withBase = std::find_if(pairs.begin(), pairs.end(), [](const Pair& p) { return p.A < BaseCount; });
+        const auto never = std::count_if(pairs.begin(), pairs.end(), [](const Pair& p) { return p.Rate == 0; });
+        const auto over =
+            std::count_if(pairs.begin(), pairs.end(), [&](const Pair& p) { return p.Rate > 2 * clearest.Rate; });
+        std::printf("| %s | %d | %s | %s, %s, %s | %s | %s | %td of %zu | %td |\n", form.Name.c_str(), Speeds[s],
+                    ListenerNames[static_cast<std::size_t>(l)], Rate(pairs[0]).c_str(), Rate(pairs[1]).c_str(),
+                    Rate(pairs[2]).c_str(), Rate(*withBase).c_str(), Rate(clearest).c_str(), never, pairs.size(), over);
+      }
 }
 
 // Every form's confusions among every typed character, pooled over the
@@ -461,22 +467,22 @@ void PrintMatrices(const Experiment& e, const std::vector<Form>& forms) {
         for (std::size_t a = 0; a < TypedCount; ++a)
           for (std::size_t b = 0; b < TypedCount; ++b) sum[a][b] += m[a][b];
       }
-    std::printf("\n%s, babble at 0 dB, every speed and both listeners: the said character (row) taken for (column)\n\n|",
-                form.Name.c_str());
+    int row = 0;
+    for (int n : sum[0]) row += n;
+    std::printf("\n%s, babble at 0 dB, every speed and both listeners: %d trials of the said character (row)\n"
+                "taken for each (column):\n\n| said |",
+                form.Name.c_str(), row);
     for (char c : Typed) std::printf(" %c |", c);
-    std::printf(" said |\n|");
+    std::printf("\n|");
     for (std::size_t i = 0; i <= TypedCount; ++i) std::printf("---|");
     std::printf("\n");
     for (std::size_t a = 0; a < TypedCount; ++a) {
       std::printf("| %c |", Typed[a]);
-      int said = 0;
       for (std::size_t b = 0; b < TypedCount; ++b) {
-        said += sum[a][b];
-        if (a == b) std::printf(" · |");
-        else if (sum[a][b] == 0) std::printf("  |");
-        else std::printf(" %d |", sum[a][b]);
+        if (sum[a][b] == 0) std::printf(" |");
+        else std::printf(a == b ? " **%d** |" : " %d |", sum[a][b]);
       }
-      std::printf(" %d |\n", said);
+      std::printf("\n");
     }
   }
 }
