@@ -10,16 +10,16 @@
 //                                              them, letters unless given) on the
 //                                              development draws, against letters and clear
 // Every run begins with the sanity checks and reports nothing when one fails
-// (exit code 1): a form of one word said four times must be at chance, and
-// the noise's gain, measured from the trials' samples, must not differ
-// between the characters of a form.
+// (exit code 1): a form of one word said four times must be at chance; the
+// noise's gain, measured from the trials' samples, must not differ between
+// the characters of a form; and clear's words said here must be PLAYMODL's.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +45,10 @@ struct Options {
 constexpr std::uint64_t DevelopmentSeeds = 1000;  // the development draws' seeds start here
 constexpr Setup Main{};
 constexpr std::array<Setup, 2> Variations = {{{50, false, 10}, {20, true, 10}}};
+
+// Each experiment's draws are its own.
+constexpr std::uint64_t MainTag = 1, AllTypedTag = 2, ChanceTag = 99;
+std::uint64_t VariationTag(std::size_t v) { return 11 + v; }
 
 std::string Describe(const Setup& s) {
   return std::to_string(s.PadMs) + " ms pads, " + (s.Normalised ? "mean taken away" : "no normalisation");
@@ -124,7 +128,7 @@ std::string Ratio(const Figure& form, const Figure& reference) {
 
 struct Experiment {
   std::vector<Cell> Cells;
-  // The cells of every seed alike in everything else.
+  // The cells keep keeps, in the order they were added.
   std::vector<const Cell*> Find(std::function<bool(const Cell&)> keep) const {
     std::vector<const Cell*> out;
     for (const Cell& c : Cells)
@@ -168,7 +172,7 @@ bool AtChance(const Form& letters, const std::vector<Draws>& draws, int trials) 
     for (std::size_t c = 0; c < BaseCount; ++c) same.Words[s][c] = letters.Words[s][0];
   const std::vector<Form> forms = {same};
   Experiment e;
-  Add(e, forms, draws, {{Noise::White, Noise::Babble}, {10, 0}, Bases(), Main, trials, 99});
+  Add(e, forms, draws, {{Noise::White, Noise::Babble}, {10, 0}, Bases(), Main, trials, ChanceTag});
   Run(e.Cells);
   bool ok = true;
   std::printf("A form of one word said four times (chance: 75%% taken for another base):\n");
@@ -204,7 +208,7 @@ bool LevelsAlike(const std::vector<Form>& forms, const Draws& draws, std::size_t
     for (std::size_t s = 0; s < Speeds.size(); ++s) {
       for (Noise n : {Noise::White, Noise::Babble}) {
         for (int level : Levels) {
-          const Cell cell{&form, s, n, level, {}, Main, &draws, 0, 1, {}};
+          const Cell cell{&form, s, n, level, {}, Main, &draws, 0, MainTag, {}};
           const Samples& babble = draws.Babble[static_cast<std::size_t>(Side::Trials)];
           double low = INFINITY, high = 0;
           for (std::size_t c = 0; c < chars; ++c) {
@@ -290,7 +294,7 @@ void PrintLevels(const Experiment& e, const std::vector<Form>& forms) {
           std::printf("| %s | %d | %s | %s |", form.Name.c_str(), Speeds[s], NoiseNames[static_cast<std::size_t>(n)],
                       ListenerNames[static_cast<std::size_t>(l)]);
           for (int level : Levels)
-            std::printf(" %s |", Shown(Over(e.Find(Where(form, s, n, level, 1)), l, Bases(), Bases())).c_str());
+            std::printf(" %s |", Shown(Over(e.Find(Where(form, s, n, level, MainTag)), l, Bases(), Bases())).c_str());
           std::printf("\n");
         }
 }
@@ -311,7 +315,7 @@ void PrintAgainstLetters(const Experiment& e, const std::vector<Form>& forms) {
     for (Listener l : Listeners) {
       for (std::size_t v = 0; v <= Variations.size(); ++v) {
         const Setup& how = v == 0 ? Main : Variations[v - 1];
-        const std::uint64_t tag = v == 0 ? 1 : 10 + v;
+        const std::uint64_t tag = v == 0 ? MainTag : VariationTag(v - 1);
         std::vector<Figure> figures;
         for (const Form& f : forms) figures.push_back(Over(e.Find(Where(f, s, Noise::Babble, 0, tag)), l, Bases(), Bases()));
         std::printf("| %d | %s | %s |", Speeds[s], ListenerNames[static_cast<std::size_t>(l)], Describe(how).c_str());
@@ -332,7 +336,7 @@ void PrintBaseConfusions(const Experiment& e, const std::vector<Form>& forms) {
     for (std::size_t s = 0; s < Speeds.size(); ++s) {
       std::array<std::array<int, BaseCount>, BaseCount> m{};
       int each = 0;
-      for (const Cell* c : e.Find(Where(form, s, Noise::Babble, 0, 1)))
+      for (const Cell* c : e.Find(Where(form, s, Noise::Babble, 0, MainTag)))
         for (Listener l : Listeners)
           for (const Cell::Result& r : c->Results) {
             ++m[r.Said][TakenFor(r, l, Bases())];
@@ -402,7 +406,7 @@ std::vector<Pair> Pairs(const std::vector<const Cell*>& cells, Listener l) {
       pairs.push_back({100.0 * errors / std::max(1, trials), a, b});
     }
   }
-  std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) { return x.Rate > y.Rate; });
+  std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) { return x.Rate > y.Rate; });
   return pairs;
 }
 
@@ -416,7 +420,7 @@ std::string Rate(const Pair& p) {
 // alone: the worst pairs, the worst with a base in it, the clearest, and how
 // many are confused more than twice as often as the clearest.
 void PrintAllTyped(const Experiment& e, const std::vector<Form>& forms, int trialsEach) {
-  const int perChar = trialsEach * static_cast<int>(e.Find(Where(forms[0], 0, Noise::Babble, 0, 2)).size());
+  const int perChar = trialsEach * static_cast<int>(e.Find(Where(forms[0], 0, Noise::Babble, 0, AllTypedTag)).size());
   std::printf("\nEvery typed character (%.*s) in babble at 0 dB, %d trials of each, taken for the nearest of\n"
               "them all, %% (lowest-highest seed); the most frequent confusions, of the said character's trials:\n\n",
               static_cast<int>(TypedCount), Typed.data(), perChar);
@@ -424,7 +428,7 @@ void PrintAllTyped(const Experiment& e, const std::vector<Form>& forms, int tria
   for (const Form& form : forms)
     for (std::size_t s = 0; s < Speeds.size(); ++s)
       for (Listener l : Listeners) {
-        const auto cells = e.Find(Where(form, s, Noise::Babble, 0, 2));
+        const auto cells = e.Find(Where(form, s, Noise::Babble, 0, AllTypedTag));
         const Matrix m = Confusions(cells, l);
         std::vector<std::pair<int, std::string>> worst;
         for (std::size_t a = 0; a < TypedCount; ++a)
@@ -443,7 +447,7 @@ void PrintAllTyped(const Experiment& e, const std::vector<Form>& forms, int tria
   for (const Form& form : forms)
     for (std::size_t s = 0; s < Speeds.size(); ++s)
       for (Listener l : Listeners) {
-        const std::vector<Pair> pairs = Pairs(e.Find(Where(form, s, Noise::Babble, 0, 2)), l);
+        const std::vector<Pair> pairs = Pairs(e.Find(Where(form, s, Noise::Babble, 0, AllTypedTag)), l);
         const Pair& clearest = pairs.back();
         const auto withBase = std::find_if(pairs.begin(), pairs.end(), [](const Pair& p) { return p.A < BaseCount; });
         const auto never = std::count_if(pairs.begin(), pairs.end(), [](const Pair& p) { return p.Rate == 0; });
@@ -463,7 +467,7 @@ void PrintMatrices(const Experiment& e, const std::vector<Form>& forms) {
     Matrix sum{};
     for (std::size_t s = 0; s < Speeds.size(); ++s)
       for (Listener l : Listeners) {
-        const Matrix m = Confusions(e.Find(Where(form, s, Noise::Babble, 0, 2)), l);
+        const Matrix m = Confusions(e.Find(Where(form, s, Noise::Babble, 0, AllTypedTag)), l);
         for (std::size_t a = 0; a < TypedCount; ++a)
           for (std::size_t b = 0; b < TypedCount; ++b) sum[a][b] += m[a][b];
       }
@@ -507,12 +511,10 @@ Options Parse(int argc, char** argv) {
   return o;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const Options o = Parse(argc, argv);
-  const auto start = std::chrono::steady_clock::now();
-  const bool development = !o.Try.empty();
+// Letters, clear and nato as PLAYMODL says them; for --check their bases
+// alone (and clear's words at speed 25), for --try the words tried in
+// nato's place.
+std::vector<Form> FormsFor(const Options& o) {
   std::vector<Form> forms;
   if (o.CheckOnly) {
     // The bases alone, to be quick.
@@ -527,17 +529,27 @@ int main(int argc, char** argv) {
     }
   } else {
     for (const char* name : {"letters", "clear", "nato"}) forms.push_back(PlaymodlForm(name));
-    if (development) {
+    if (!o.Try.empty()) {
       const auto over = std::find_if(forms.begin(), forms.end(), [&](const Form& f) { return f.Name == o.TryOver; });
       if (over == forms.end()) {
         std::fprintf(stderr, "confusion_bench: no form %s\n", o.TryOver.c_str());
-        return 2;
+        std::exit(2);
       }
       Form tried = TrialForm(o.Try, *over);
       forms.pop_back();  // nato: only letters and clear to compare with
       forms.push_back(std::move(tried));
     }
   }
+  return forms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options o = Parse(argc, argv);
+  const auto start = std::chrono::steady_clock::now();
+  const bool development = !o.Try.empty();
+  const std::vector<Form> forms = FormsFor(o);
   std::vector<Draws> draws;
   const int seeds = o.CheckOnly ? 1 : o.Seeds;
   for (int s = 1; s <= seeds; ++s) draws.push_back(MakeDraws((development ? DevelopmentSeeds : 0) + s, development));
@@ -552,13 +564,13 @@ int main(int argc, char** argv) {
   const std::vector<Noise> both = {Noise::White, Noise::Babble};
   const std::vector<int> levels(Levels.begin(), Levels.end());
   if (development) {
-    Add(e, forms, draws, {{Noise::Babble}, {0}, Bases(), Main, o.Trials, 1});
+    Add(e, forms, draws, {{Noise::Babble}, {0}, Bases(), Main, o.Trials, MainTag});
   } else {
-    Add(e, forms, draws, {both, levels, Bases(), Main, o.Trials, 1});
+    Add(e, forms, draws, {both, levels, Bases(), Main, o.Trials, MainTag});
   }
   for (std::size_t v = 0; v < Variations.size(); ++v)
-    Add(e, forms, draws, {{Noise::Babble}, {0}, Bases(), Variations[v], o.Trials, 11 + v});
-  if (o.AllTrials > 0) Add(e, forms, draws, {{Noise::Babble}, {0}, AllTyped(), Main, o.AllTrials, 2});
+    Add(e, forms, draws, {{Noise::Babble}, {0}, Bases(), Variations[v], o.Trials, VariationTag(v)});
+  if (o.AllTrials > 0) Add(e, forms, draws, {{Noise::Babble}, {0}, AllTyped(), Main, o.AllTrials, AllTypedTag});
   Run(e.Cells);
 
   std::printf("\n%s draws, %zu seeds.\n", development ? "Development" : "Reported", draws.size());
