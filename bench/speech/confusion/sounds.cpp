@@ -9,13 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
-#include <sstream>
 
 #include "child.h"
 #include "sound.h"
@@ -108,8 +109,8 @@ constexpr std::array<std::string_view, 14> Variants = {"m1", "m2", "m3", "m4", "
                                                        "m8", "f1", "f2", "f3", "f4", "f5", "Andy"};
 constexpr std::size_t TalkersASide = 7;
 
-// Everyday prose, never a word of any form. The reported figures hear the
-// first 28; words being tried, the last 14.
+// Everyday prose. The reported figures hear the first 28; words being
+// tried, the last 14.
 constexpr std::array<std::string_view, 42> Sentences = {
     "The morning train was late again, so we walked along the river and talked about the harvest.",
     "Please put the heavy boxes near the window before the rain comes in this evening.",
