@@ -52,8 +52,9 @@ constexpr const char* Usage =
     "\n"
     "With PLAYMODL_WAV=file the sound is written to that WAV file instead.\n"
     "PLAYMODL_SAY=form chooses how letters are said: letters (the default: \"ay\",\n"
-    "\"see\", \"gee\", \"tee\"), clear (A \"ah\", C \"see\", G \"go\", T \"too\", U \"oo\",\n"
-    "the digits as \"digit two\") or nato (\"alfa\", \"charlie\", \"golf\", \"tango\").\n";
+    "\"see\", \"gee\", \"tee\"), clear (A \"ah\", C \"see\", G \"geh\", T \"too\", the\n"
+    "other letters by the NATO words, the digits by the figure code words:\n"
+    "\"bissotwo\") or nato (\"alfa\", \"charlie\", \"golf\", \"tango\").\n";
 
 // A text on standard output, all of it, or a write error on standard error
 // (as ls reports one) and exit code 1.

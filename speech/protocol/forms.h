@@ -11,7 +11,8 @@ namespace speech::protocol {
 
 enum class SpokenForm : std::uint8_t {
   Letters,  // each letter by its name: "ay", "see", "gee", "tee"
-  Clear,    // the bases each with a vowel of its own: "ah", "see", "go", "too", "oo"
+  Clear,    // the bases each with a sound of its own: "ah", "see", "geh", "too"; the
+            // other letters as Nato says them, the digits "nadazero", "unaone"...
   Nato,     // the letters by the NATO words: "alfa", "charlie", "golf", "tango"
 };
 

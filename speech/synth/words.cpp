@@ -35,29 +35,32 @@ struct Word {
   std::string_view Words;
 };
 
-// Each base with a vowel of its own, so that no two share the "ee" of the
-// letters C, G and T; C keeps its name, "see". The word "ah" is the letter
-// R's "ar" in this voice, so A's "ah" is given as espeak-ng's long open
-// vowel a:. The word "too" carries this voice's fronted long u:, which in
-// babble is heard as C's "ee" or G's "oh"; T is given as the short, fully
-// back u, a "too" no longer than the letter. "Too" still sounds like the
-// digit 2, so the digits are said as digits. Each word ends in a comma:
-// said as a clause that goes on rather than a sentence's falling end, the
-// bases are told apart more often, the short A above all, and no longer.
+// The clear form: each base with a sound of its own, short enough to keep
+// pace with the letters, every other letter by its NATO word, as nato says
+// it, and each digit by its figure code word, which ends in the digit's name
+// ("bissotwo", never T's "too"). A is espeak-ng's long open vowel a:, as the
+// plain word "ah" is the letter R's "ar" in this voice; C keeps its name,
+// "see"; G is the short e of "get", as "go" takes half as long again as the
+// letter at speed 200; T is "too" with the short, fully back u, as the
+// voice's long, fronted u: is heard as "see" in babble. C's and T's close
+// vowels are quieter than A's and G's open ones, so the two are said louder
+// (espeak-ng's amplitude, \x01 and 150A, from its 100): the quietest base is
+// the one lost in noise. Each word ends in a comma, said as a clause that
+// goes on rather than with a sentence's falling end.
 constexpr std::array<Word, 14> ClearWords = {{{'A', "[['a:]],"},
-                                              {'G', "go,"},
-                                              {'T', "[[t'u]],"},
-                                              {'U', "oo,"},
-                                              {'0', "digit zero,"},
-                                              {'1', "digit one,"},
-                                              {'2', "digit two,"},
-                                              {'3', "digit three,"},
-                                              {'4', "digit four,"},
-                                              {'5', "digit five,"},
-                                              {'6', "digit six,"},
-                                              {'7', "digit seven,"},
-                                              {'8', "digit eight,"},
-                                              {'9', "digit nine,"}}};
+                                              {'C', "\x01" "150Asee,"},
+                                              {'G', "[[g'E]],"},
+                                              {'T', "\x01" "150A[[t'u]],"},
+                                              {'0', "nadazero,"},
+                                              {'1', "unaone,"},
+                                              {'2', "bissotwo,"},
+                                              {'3', "terrathree,"},
+                                              {'4', "kartefour,"},
+                                              {'5', "pantafive,"},
+                                              {'6', "soxisix,"},
+                                              {'7', "setteseven,"},
+                                              {'8', "oktoeight,"},
+                                              {'9', "novenine,"}}};
 
 constexpr std::array<std::string_view, 26> NatoWords = {
     "alfa", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel", "india",
@@ -85,7 +88,7 @@ std::optional<std::string_view> FormWords(std::uint8_t code, SpokenForm form) {
       for (const Word& w : ClearWords) {
         if (w.Code == c) return w.Words;
       }
-      break;
+      [[fallthrough]];  // every other letter as nato says it
     case SpokenForm::Nato:
       if (c >= 'A' && c <= 'Z') return NatoWords[static_cast<std::size_t>(c - 'A')];
       break;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -183,38 +184,66 @@ TEST_F(Program, LettersAreSaidAsTheyAlwaysWere) {
   EXPECT_EQ(rows, 510);  // the whole table was read
 }
 
-// Each form in its own words: "ah, see, go, too, oo" for clear (C as
-// letters says it, T a "too" shorter than letters' word for the digit 2),
-// the NATO words (longer) for nato, and the digits kept apart from T in
-// every form.
-TEST_F(Program, EachFormSaysTheBasesInItsOwnWords) {
-  const auto wav = [this](const std::string& form, const std::string& ch) { return Speak(100, 25, ch, form); };
-  for (const std::string base : {"A", "G", "T", "U"}) {
-    const Wav letters = wav("letters", base), clear = wav("clear", base), nato = wav("nato", base);
-    EXPECT_NE(letters.Samples, clear.Samples) << base;
-    EXPECT_NE(letters.Samples, nato.Samples) << base;
-    EXPECT_NE(clear.Samples, nato.Samples) << base;
-    const double ms = Measure(letters).Ms;
-    EXPECT_GT(Measure(clear).Ms, ms * 0.6) << base;  // one short word, as the letter's name is
-    EXPECT_LT(Measure(clear).Ms, ms * 1.3) << base;
-    EXPECT_GT(Measure(nato).Ms, ms * 1.25) << base;  // a longer word
-    EXPECT_LT(Measure(nato).Ms, ms * 3) << base;
-    EXPECT_EQ(wav("clear", base).Samples, clear.Samples) << base;
-    EXPECT_EQ(wav("nato", std::string(1, static_cast<char>(base[0] - 'A' + 'a'))).Samples, nato.Samples) << base;
+// Every character a user types in a sequence: the bases, U and N, the other
+// IUPAC codes and the digits.
+constexpr std::string_view Typed = "ACGTUNRYSWKMBDHV0123456789";
+
+// In every form no two of them sound the same, and a small letter is said
+// as its capital.
+TEST_F(Program, EveryTypedCharacterHasASoundOfItsOwnInEachForm) {
+  for (const std::string form : {"letters", "clear", "nato"}) {
+    std::vector<std::vector<std::int16_t>> said;
+    for (const char c : Typed) said.push_back(Speak(100, 25, std::string(1, c), form).Samples);
+    for (std::size_t a = 0; a < Typed.size(); ++a) {
+      for (std::size_t b = a + 1; b < Typed.size(); ++b)
+        EXPECT_NE(said[a], said[b]) << form << ": " << Typed[a] << " sounds as " << Typed[b];
+    }
+    for (const char c : {'a', 'g', 'n', 'v'})
+      EXPECT_EQ(Speak(100, 25, std::string(1, c), form).Samples, said[Typed.find(static_cast<char>(c - 'a' + 'A'))])
+          << form << " " << c;
   }
-  EXPECT_EQ(wav("clear", "C").Samples, wav("letters", "C").Samples);
-  EXPECT_NE(wav("nato", "C").Samples, wav("letters", "C").Samples);
-  const Wav clearT = wav("clear", "T"), two = wav("letters", "2");
-  EXPECT_NE(clearT.Samples, two.Samples);
-  EXPECT_GT(Measure(clearT).Ms, Measure(two).Ms * 0.6);  // the same syllable, its vowel short
-  EXPECT_LT(Measure(clearT).Ms, Measure(two).Ms * 0.95);
-  EXPECT_NE(wav("clear", "2").Samples, wav("clear", "T").Samples);
-  EXPECT_GT(Measure(wav("clear", "2")).Ms, Measure(wav("letters", "2")).Ms * 1.5);  // "digit two"
-  EXPECT_EQ(wav("nato", "2").Samples, wav("letters", "2").Samples);
+}
+
+// How long each form's bases may be against the letters' at every speed:
+// clear keeps pace with them (each base at most 1.2 times its letter, the
+// four together at most 1.1 times), nato's words are longer.
+TEST_F(Program, EachFormsBasesAreWithinTheirLengths) {
+  struct Bounds {
+    std::string Form;
+    double EachLeast, EachMost, FourMost;
+  };
+  const std::vector<Bounds> table = {{"clear", 0.6, 1.2, 1.1}, {"nato", 1.25, 3.0, 3.0}};
+  for (const int speed : {25, 100, 200}) {
+    for (const Bounds& b : table) {
+      double four = 0, letters = 0;
+      for (const std::string base : {"A", "C", "G", "T"}) {
+        const double ms = Measure(Speak(100, speed, base, b.Form)).Ms;
+        const double letter = Measure(Speak(100, speed, base, "letters")).Ms;
+        EXPECT_GE(ms, letter * b.EachLeast) << b.Form << " " << base << " at speed " << speed;
+        EXPECT_LE(ms, letter * b.EachMost) << b.Form << " " << base << " at speed " << speed;
+        four += ms;
+        letters += letter;
+      }
+      EXPECT_LE(four, letters * b.FourMost) << b.Form << " at speed " << speed;
+    }
+  }
+}
+
+// Each form in its own words: clear's bases its own, its other letters as
+// nato says them; what is not a letter of the form is said as letters says it.
+TEST_F(Program, EachFormSaysTheBasesInItsOwnWords) {
+  const auto wav = [this](const std::string& form, const std::string& ch) { return Speak(100, 25, ch, form).Samples; };
+  for (const std::string base : {"A", "C", "G", "T"}) {
+    EXPECT_NE(wav("clear", base), wav("letters", base)) << base;
+    EXPECT_NE(wav("clear", base), wav("nato", base)) << base;
+    EXPECT_NE(wav("nato", base), wav("letters", base)) << base;
+  }
+  for (const std::string other : {"U", "N", "B", "Z"}) EXPECT_EQ(wav("clear", other), wav("nato", other)) << other;
+  EXPECT_NE(wav("clear", "2"), wav("letters", "2"));
+  EXPECT_EQ(wav("nato", "2"), wav("letters", "2"));
   for (const std::string form : {"clear", "nato"}) {
-    // What is not a letter of the form is said as letters says it.
     for (const std::string other : {"*", "\x82", "11"})
-      EXPECT_EQ(wav(form, other).Samples, wav("letters", other).Samples) << form << " " << other;
+      EXPECT_EQ(wav(form, other), wav("letters", other)) << form << " " << other;
   }
 }
 
