@@ -1,31 +1,52 @@
 #!/usr/bin/env bash
-# Every include of the program's own headers points to its own layer or to one
-# it may use (README.md, "Layout"). Prints each include that breaks the rule.
+# Every include of the program's own headers points to its own folder or to
+# one it may use: the editor's layers in src/ (README.md, "Layout") and the
+# speech rooms in speech/ (speech/README.md). Prints each include that breaks
+# the rule, and each folder that is no known layer or room.
 set -euo pipefail
-src=${NUCLEOPAD_SOURCE:-$(cd "$(dirname "$0")/.." && pwd)}/src
+root=${NUCLEOPAD_SOURCE:-$(cd "$(dirname "$0")/.." && pwd)}
 
+speech_doors="speech/protocol speech/client"
 declare -A allowed=(
-  [pc]="pc"
-  [platform]="pc platform"
-  [screen]="pc screen"
-  [editor]="pc screen editor"
-  [commands]="pc platform screen editor commands"
-  [program]="pc platform screen editor commands program"
+  [src/pc]="src/pc"
+  [src/platform]="src/pc src/platform $speech_doors"
+  [src/screen]="src/pc src/screen"
+  [src/editor]="src/pc src/screen src/editor"
+  [src/commands]="src/pc src/platform src/screen src/editor src/commands $speech_doors"
+  [src/program]="src/pc src/platform src/screen src/editor src/commands src/program $speech_doors"
+  [speech/protocol]="speech/protocol"
+  [speech/synth]="src/pc speech/protocol speech/synth"
+  [speech/output]="speech/protocol speech/output"
+  [speech/client]="speech/protocol speech/client"
+  [speech/server]="speech/protocol speech/synth speech/output speech/server"
+  [speech/programs]="src/pc speech/protocol speech/client speech/synth speech/output speech/server speech/programs"
 )
 
+# The folder an include names: speech/<room> for the speech rooms, else the
+# layer in src/; an include with no folder names none.
+folder_of() {
+  case $1 in
+    speech/*/*) local rest=${1#speech/}; echo "speech/${rest%%/*}" ;;
+    */*) echo "src/${1%%/*}" ;;
+    *) echo "" ;;
+  esac
+}
+
 status=0
-for layer in "${!allowed[@]}"; do
-  [ -d "$src/$layer" ] || { echo "no layer folder $layer"; status=1; continue; }
+for folder in "${!allowed[@]}"; do
+  [ -d "$root/$folder" ] || { echo "no folder $folder"; status=1; continue; }
   while IFS=: read -r file line target; do
-    used=${target%%/*}
-    if [[ " ${allowed[$layer]} " != *" $used "* ]]; then
-      echo "${file#"$src"/}:$line: the $layer layer includes $target"
+    used=$(folder_of "$target")
+    if [[ -z $used || " ${allowed[$folder]} " != *" $used "* ]]; then
+      echo "${file#"$root"/}:$line: $folder includes $target"
       status=1
     fi
-  done < <(grep -rnoE '#include "[a-z]+/[^"]+"' "$src/$layer" | sed -E 's/#include "([^"]+)"/\1/')
+  done < <(grep -rnoE --include='*.h' --include='*.cpp' --include='*.c' '#include "[^"]+"' "$root/$folder" |
+           sed -E 's/#include "([^"]+)"/\1/')
 done
-for dir in "$src"/*/; do
-  name=$(basename "$dir")
-  [ -n "${allowed[$name]:-}" ] || { echo "src/$name is no known layer"; status=1; }
+for dir in "$root"/src/*/ "$root"/speech/*/; do
+  name=${dir#"$root"/}
+  name=${name%/}
+  [ -n "${allowed[$name]:-}" ] || { echo "$name is no known layer or room"; status=1; }
 done
 exit $status

@@ -1,420 +1,588 @@
-// How often each spoken form's bases are taken for one another in noise.
-// PLAYMODL renders A, C, G and T in each form at three speeds (PLAYMODL_WAV);
-// each trial adds white noise or babble (several espeak-ng voices reading
-// other text, summed) at a signal-to-noise ratio, and is classified as the
-// base whose renderings, with the same kind and level of noise but other
-// noise seeds, are nearest by MFCC + DTW. Prints the error per form, speed,
-// noise and level, the main confusions and each form's length.
-//   confusion_bench [trials a cell]        200 unless given
-#include <espeak-ng/speak_lib.h>
-
+// How often the characters of each spoken form are taken for one another in
+// noise, by two model listeners (confusion/listener.h), with the trials and
+// the templates they are held against heard in noise from different talkers,
+// sentences and draws (confusion/trials.h), over several seeds.
+//   confusion_bench [--seeds N] [--trials N] [--all-trials N]
+//                                              the report (5 seeds, 100 trials a base,
+//                                              40 of every typed character; 0: none)
+//   confusion_bench --check                    the sanity checks alone
+//   confusion_bench --try FILE [FORM]          words from FILE (the rest as FORM says
+//                                              them, letters unless given) on the
+//                                              development draws, against letters and clear
+// Every run begins with the sanity checks and reports nothing when one fails
+// (exit code 1): a form of one word said four times must be at chance; the
+// noise's gain, measured from the trials' samples, must not differ between
+// the characters of a form; and clear's words said here must be PLAYMODL's.
 #include <algorithm>
 #include <array>
-#include <atomic>
+#include <chrono>
 #include <cmath>
-#include <complex>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <map>
-#include <numbers>
-#include <random>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "child.h"
+#include "confusion/listener.h"
+#include "confusion/sounds.h"
+#include "confusion/trials.h"
+#include "speech/protocol/forms.h"
+#include "speech/synth/words.h"
 
 namespace {
 
-using namespace playmodl_test;
-using Samples = std::vector<float>;
+using namespace confusion;
 
-constexpr int Rate = 22050;
-constexpr std::array<const char*, 3> Forms = {"letters", "clear", "nato"};
-constexpr std::array<int, 3> Speeds = {25, 100, 200};
-constexpr std::array<char, 4> Bases = {'A', 'C', 'G', 'T'};
-constexpr std::array<int, 4> Levels = {10, 5, 0, -5};  // dB, signal to noise
-constexpr std::array<const char*, 2> Noises = {"white", "babble"};
-constexpr int PadMs = 20;           // noise alone before and after the word
-constexpr int TemplatesABase = 10;  // renderings with other noise seeds each trial is held against
-
-// ---- the words, as PLAYMODL says them
-
-Samples Render(const char* form, int speed, char base) {
-  TempDir dir;
-  const std::string wav = (dir.Path() / "base.wav").string();
-  const Outcome out = RunProgram({PLAYMODL_PATH, "/V100", "/R" + std::to_string(speed), "/S", std::string(1, base)},
-                                 {{"PLAYMODL_WAV", wav}, {"PLAYMODL_SAY", std::string(form)}});
-  const std::optional<Wav> w = ReadWav(wav);
-  if (out.ExitCode != 0 || !w || w->SampleRate != Rate) {
-    std::fprintf(stderr, "confusion_bench: PLAYMODL made no sound for %c in %s: %s", base, form, out.Stderr.c_str());
-    std::exit(1);
-  }
-  return Samples(w->Samples.begin(), w->Samples.end());
-}
-
-// ---- babble: espeak-ng's voices reading other text at once
-
-std::vector<std::int16_t>* collecting = nullptr;
-
-int Collect(short* wav, int count, espeak_EVENT*) {
-  if (wav != nullptr && count > 0) collecting->insert(collecting->end(), wav, wav + count);
-  return 0;
-}
-
-struct Talker {
-  const char* Voice;
-  const char* Text;
+struct Options {
+  int Seeds = 5;
+  int Trials = 100;    // of each base, a seed and cell
+  int AllTrials = 40;  // of each typed character, a seed, in the cells of them all
+  bool CheckOnly = false;
+  std::string Try;
+  std::string TryOver = "letters";
 };
 
-constexpr std::array<Talker, 6> Talkers = {{
-    {"en-us", "The morning train was late again, so we walked along the river and talked about the harvest."},
-    {"en-gb-x-rp", "Please put the heavy boxes near the window before the rain comes in this evening."},
-    {"en-gb-scotland",
-     "Our neighbour bought a small boat last summer and sails it every weekend when the wind is right."},
-    {"en+f2", "Nobody remembered where the old key was hidden, although everyone had seen it many times."},
-    {"en-us+m3", "The library opens at nine, but the reading room stays closed until the painters have finished."},
-    {"en-029", "Bring some bread, a little cheese and the green apples from the market on your way home."},
-}};
+constexpr std::uint64_t DevelopmentSeeds = 1000;  // the development draws' seeds start here
+constexpr Setup Main{};
+constexpr std::array<Setup, 2> Variations = {{{50, false, 10}, {20, true, 10}}};
 
-void Normalise(Samples& s) {
-  double sum = 0;
-  for (float v : s) sum += double{v} * v;
-  const double rms = std::sqrt(sum / static_cast<double>(std::max<std::size_t>(1, s.size())));
-  if (rms > 0)
-    for (float& v : s) v = static_cast<float>(v / rms);
+// Each experiment's draws are its own.
+constexpr std::uint64_t MainTag = 1, AllTypedTag = 2, ChanceTag = 99;
+std::uint64_t VariationTag(std::size_t v) { return 11 + v; }
+
+std::string Describe(const Setup& s) {
+  return std::to_string(s.PadMs) + " ms pads, " + (s.Normalised ? "mean taken away" : "no normalisation");
 }
 
-// Twenty seconds of the six talkers, each at its own loudness made equal, summed.
-Samples Babble() {
-  const std::size_t length = 20 * static_cast<std::size_t>(Rate);
-  Samples sum(length, 0.0F);
-  if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0) != Rate) {
-    std::fputs("confusion_bench: espeak-ng does not speak at 22050 Hz here\n", stderr);
-    std::exit(1);
-  }
-  espeak_SetSynthCallback(Collect);
-  std::size_t offset = 0;
-  for (const Talker& t : Talkers) {
-    if (espeak_SetVoiceByName(t.Voice) != EE_OK) {
-      std::fprintf(stderr, "confusion_bench: no espeak-ng voice %s; en instead\n", t.Voice);
-      espeak_SetVoiceByName("en");
-    }
-    std::vector<std::int16_t> said;
-    collecting = &said;
-    espeak_Synth(t.Text, std::strlen(t.Text) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8 | espeakENDPAUSE, nullptr,
-                 nullptr);
-    Samples voice(said.begin(), said.end());
-    Normalise(voice);
-    offset += length / Talkers.size();  // each starts elsewhere in its text
-    for (std::size_t i = 0; i < length && !voice.empty(); ++i) sum[i] += voice[(i + offset) % voice.size()];
-  }
-  collecting = nullptr;
-  espeak_Terminate();
-  Normalise(sum);
-  return sum;
+std::vector<std::size_t> Bases() { return {0, 1, 2, 3}; }
+std::vector<std::size_t> AllTyped() {
+  std::vector<std::size_t> all(TypedCount);
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+  return all;
 }
 
-// ---- a trial: the word with noise around and over it
+// ---- counting
 
-double Power(const Samples& s) {
-  double sum = 0;
-  for (float v : s) sum += double{v} * v;
-  return sum / static_cast<double>(s.size());
-}
-
-Samples Noisy(const Samples& word, int noise, int level, std::uint32_t seed, const Samples& babble) {
-  const std::size_t pad = static_cast<std::size_t>(Rate) * PadMs / 1000;
-  Samples out(word.size() + 2 * pad, 0.0F);
-  std::copy(word.begin(), word.end(), out.begin() + static_cast<std::ptrdiff_t>(pad));
-  const double gain = std::sqrt(Power(word) / std::pow(10.0, level / 10.0));  // noise of RMS 1 scaled
-  std::mt19937 random(seed);
-  if (noise == 0) {
-    std::normal_distribution<float> normal(0.0F, 1.0F);
-    for (float& v : out) v += static_cast<float>(gain * normal(random));
-  } else {
-    const std::size_t start = std::uniform_int_distribution<std::size_t>(0, babble.size() - 1)(random);
-    for (std::size_t i = 0; i < out.size(); ++i)
-      out[i] += static_cast<float>(gain * babble[(start + i) % babble.size()]);
-  }
-  return out;
-}
-
-// ---- MFCC: 25 ms frames every 10 ms, 26 mel bands, 13 coefficients
-
-constexpr std::size_t FftSize = 1024;
-constexpr std::size_t FrameSize = Rate * 25 / 1000;
-constexpr std::size_t Hop = Rate / 100;
-constexpr std::size_t Bands = 26;
-constexpr std::size_t Coefficients = 13;
-using Frame = std::array<float, Coefficients>;
-
-void Fft(std::vector<std::complex<float>>& a) {
-  const std::size_t n = a.size();
-  for (std::size_t i = 1, j = 0; i < n; ++i) {
-    std::size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (std::size_t len = 2; len <= n; len <<= 1) {
-    const float angle = -2.0F * std::numbers::pi_v<float> / static_cast<float>(len);
-    const std::complex<float> step(std::cos(angle), std::sin(angle));
-    for (std::size_t i = 0; i < n; i += len) {
-      std::complex<float> w(1.0F, 0.0F);
-      for (std::size_t k = 0; k < len / 2; ++k) {
-        const std::complex<float> u = a[i + k], v = a[i + k + len / 2] * w;
-        a[i + k] = u + v;
-        a[i + k + len / 2] = u - v;
-        w *= step;
-      }
-    }
-  }
-}
-
-struct MelBank {
-  std::array<std::vector<float>, Bands> Weights;  // over the FFT's bins
-  std::array<float, FrameSize> Window{};
-  MelBank() {
-    auto mel = [](double hz) { return 2595.0 * std::log10(1.0 + hz / 700.0); };
-    auto hz = [](double m) { return 700.0 * (std::pow(10.0, m / 2595.0) - 1.0); };
-    const double low = mel(100.0), high = mel(8000.0);
-    std::array<double, Bands + 2> edges{};
-    for (std::size_t i = 0; i < edges.size(); ++i)
-      edges[i] = hz(low + (high - low) * static_cast<double>(i) / (Bands + 1));
-    for (std::size_t b = 0; b < Bands; ++b) {
-      Weights[b].assign(FftSize / 2 + 1, 0.0F);
-      for (std::size_t k = 0; k <= FftSize / 2; ++k) {
-        const double f = static_cast<double>(k) * Rate / FftSize;
-        if (f > edges[b] && f < edges[b + 2])
-          Weights[b][k] = static_cast<float>(f <= edges[b + 1] ? (f - edges[b]) / (edges[b + 1] - edges[b])
-                                                               : (edges[b + 2] - f) / (edges[b + 2] - edges[b + 1]));
-      }
-    }
-    for (std::size_t i = 0; i < FrameSize; ++i)
-      Window[i] =
-          static_cast<float>(0.54 - 0.46 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / (FrameSize - 1)));
-  }
-};
-
-std::vector<Frame> Mfcc(const Samples& s, const MelBank& bank) {
-  std::vector<Frame> frames;
-  std::vector<std::complex<float>> spectrum(FftSize);
-  for (std::size_t at = 0; at + FrameSize <= s.size(); at += Hop) {
-    std::fill(spectrum.begin(), spectrum.end(), 0.0F);
-    for (std::size_t i = 0; i < FrameSize; ++i) {
-      const float previous = at + i > 0 ? s[at + i - 1] : 0.0F;
-      spectrum[i] = (s[at + i] - 0.97F * previous) * bank.Window[i];
-    }
-    Fft(spectrum);
-    std::array<float, Bands> logs{};
-    for (std::size_t b = 0; b < Bands; ++b) {
-      double e = 0;
-      for (std::size_t k = 0; k <= FftSize / 2; ++k) e += bank.Weights[b][k] * std::norm(spectrum[k]);
-      logs[b] = static_cast<float>(std::log(std::max(e, 1e-10)));
-    }
-    Frame f{};
-    for (std::size_t c = 0; c < Coefficients; ++c) {
-      double sum = 0;
-      for (std::size_t b = 0; b < Bands; ++b)
-        sum += logs[b] * std::cos(std::numbers::pi * static_cast<double>(c) * (static_cast<double>(b) + 0.5) / Bands);
-      f[c] = static_cast<float>(sum);
-    }
-    frames.push_back(f);
-  }
-  return frames;
-}
-
-// The cost of the cheapest alignment, per step of it.
-float Dtw(const std::vector<Frame>& a, const std::vector<Frame>& b) {
-  const std::size_t m = b.size();
-  std::vector<float> previous(m + 1, INFINITY), current(m + 1, INFINITY);
-  previous[0] = 0;
-  for (const Frame& x : a) {
-    current[0] = INFINITY;
-    for (std::size_t j = 1; j <= m; ++j) {
-      float d = 0;
-      for (std::size_t c = 0; c < Coefficients; ++c) d += (x[c] - b[j - 1][c]) * (x[c] - b[j - 1][c]);
-      current[j] = std::sqrt(d) + std::min({previous[j], current[j - 1], previous[j - 1]});
-    }
-    std::swap(previous, current);
-  }
-  return previous[m] / static_cast<float>(a.size() + m);
-}
-
-// ---- the cells: a form, a speed, a noise and a level
-
-struct Cell {
-  std::size_t Form, Speed, Noise, Level;
-  std::array<std::array<int, 4>, 4> Taken{};  // [said][taken for]
+struct Tally {
   int Errors = 0;
+  int Trials = 0;
+  double Percent() const { return Trials > 0 ? 100.0 * Errors / Trials : 0.0; }
 };
 
-// Trials of the words (the first n of them), each taken for the nearest.
-void RunCell(Cell& cell, std::size_t index, int trials, const std::array<Samples, 4>& words, const Samples& babble,
-             const MelBank& bank, std::size_t n = Bases.size()) {
-  const int noise = static_cast<int>(cell.Noise), level = Levels[cell.Level];
-  const auto seedBase = static_cast<std::uint32_t>(index * 1000003U);
-  std::array<std::vector<std::vector<Frame>>, 4> templates;
-  for (std::size_t b = 0; b < n; ++b) {
-    for (int t = 0; t < TemplatesABase; ++t)
-      templates[b].push_back(Mfcc(
-          Noisy(words[b], noise, level, seedBase + 900000U + static_cast<std::uint32_t>(b * 100 + t), babble), bank));
+// The trials of the said characters (places in the cell's Chars), each
+// taken for the nearest of among.
+Tally Count(const Cell& cell, Listener listener, const std::vector<std::size_t>& said,
+            const std::vector<std::size_t>& among) {
+  Tally t;
+  for (const Cell::Result& r : cell.Results) {
+    if (std::find(said.begin(), said.end(), r.Said) == said.end()) continue;
+    ++t.Trials;
+    if (TakenFor(r, listener, among) != r.Said) ++t.Errors;
   }
-  for (int trial = 0; trial < trials; ++trial) {
-    const std::size_t said = static_cast<std::size_t>(trial) % n;
-    const std::vector<Frame> heard = Mfcc(Noisy(words[said], noise, level, seedBase + trial, babble), bank);
-    std::size_t best = 0;
-    float nearest = INFINITY;
-    for (std::size_t b = 0; b < n; ++b) {
-      for (const auto& t : templates[b]) {
-        const float d = Dtw(heard, t);
-        if (d < nearest) {
-          nearest = d;
-          best = b;
+  return t;
+}
+
+// Pooled over the seeds' cells, with the lowest and highest seed.
+struct Figure {
+  Tally Pooled;
+  double Low = 0, High = 0;
+  std::vector<double> BySeed;
+};
+
+Figure Over(const std::vector<const Cell*>& seeds, Listener listener, const std::vector<std::size_t>& said,
+            const std::vector<std::size_t>& among) {
+  Figure f;
+  for (const Cell* c : seeds) {
+    const Tally t = Count(*c, listener, said, among);
+    f.Pooled.Errors += t.Errors;
+    f.Pooled.Trials += t.Trials;
+    f.BySeed.push_back(t.Percent());
+  }
+  f.Low = *std::min_element(f.BySeed.begin(), f.BySeed.end());
+  f.High = *std::max_element(f.BySeed.begin(), f.BySeed.end());
+  return f;
+}
+
+std::string Shown(const Figure& f) {
+  std::array<char, 64> text{};
+  std::snprintf(text.data(), text.size(), "%.1f (%.1f-%.1f)", f.Pooled.Percent(), f.Low, f.High);
+  return text.data();
+}
+
+// The form's error against the reference's, pooled, and the lowest and
+// highest seed's ratio.
+std::string Ratio(const Figure& form, const Figure& reference) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < form.BySeed.size(); ++i)
+    ratios.push_back(reference.BySeed[i] > 0 ? form.BySeed[i] / reference.BySeed[i] : INFINITY);
+  std::array<char, 64> text{};
+  const double pooled = reference.Pooled.Errors > 0
+                            ? form.Pooled.Percent() / reference.Pooled.Percent()
+                            : INFINITY;
+  std::snprintf(text.data(), text.size(), "%.2f (%.2f-%.2f)", pooled, *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()));
+  return text.data();
+}
+
+// ---- the experiments
+
+struct Experiment {
+  std::vector<Cell> Cells;
+  // The cells keep keeps, in the order they were added.
+  std::vector<const Cell*> Find(std::function<bool(const Cell&)> keep) const {
+    std::vector<const Cell*> out;
+    for (const Cell& c : Cells)
+      if (keep(c)) out.push_back(&c);
+    return out;
+  }
+};
+
+struct Grid {
+  std::vector<Noise> Noises;
+  std::vector<int> Levels;
+  std::vector<std::size_t> Chars;
+  Setup How;
+  int Trials = 0;
+  std::uint64_t Tag = 0;
+};
+
+void Add(Experiment& e, const std::vector<Form>& forms, const std::vector<Draws>& draws, const Grid& g) {
+  for (const Form& form : forms)
+    for (std::size_t s = 0; s < Speeds.size(); ++s)
+      for (Noise n : g.Noises)
+        for (int level : g.Levels)
+          for (const Draws& d : draws)
+            e.Cells.push_back(Cell{&form, s, n, level, g.Chars, g.How, &d, g.Trials, g.Tag, {}});
+}
+
+auto Where(const Form& form, std::size_t speed, Noise noise, int level, std::uint64_t tag) {
+  return [&form, speed, noise, level, tag](const Cell& c) {
+    return c.Of == &form && c.Speed == speed && c.Kind == noise && c.Level == level && c.Tag == tag;
+  };
+}
+
+// ---- the sanity checks
+
+// A form that says its four bases with one word, letters' A: nothing but
+// the noise can tell them apart, so each listener must be at chance (three
+// trials in four taken for another base).
+bool AtChance(const Form& letters, const std::vector<Draws>& draws, int trials) {
+  Form same{"one word", {}};
+  for (std::size_t s = 0; s < Speeds.size(); ++s)
+    for (std::size_t c = 0; c < BaseCount; ++c) same.Words[s][c] = letters.Words[s][0];
+  const std::vector<Form> forms = {same};
+  Experiment e;
+  Add(e, forms, draws, {{Noise::White, Noise::Babble}, {10, 0}, Bases(), Main, trials, ChanceTag});
+  Run(e.Cells);
+  bool ok = true;
+  std::printf("A form of one word said four times (chance: 75%% taken for another base):\n");
+  for (Noise n : {Noise::White, Noise::Babble}) {
+    for (int level : {10, 0}) {
+      std::printf("  %s %d dB:", NoiseNames[static_cast<std::size_t>(n)], level);
+      for (Listener l : Listeners) {
+        Tally t;
+        for (const Cell* c : e.Find([&](const Cell& c) { return c.Kind == n && c.Level == level; })) {
+          const Tally one = Count(*c, l, Bases(), Bases());
+          t.Errors += one.Errors;
+          t.Trials += one.Trials;
+        }
+        // Four standard deviations of the binomial either side of chance.
+        const double spread = 4 * 100 * std::sqrt(0.75 * 0.25 / t.Trials);
+        const bool fine = std::abs(t.Percent() - 75.0) <= spread;
+        ok = ok && fine;
+        std::printf(" %s %.1f%% of %d%s", ListenerNames[static_cast<std::size_t>(l)], t.Percent(), t.Trials,
+                    fine ? "" : " (NOT AT CHANCE)");
+      }
+      std::printf("\n");
+    }
+  }
+  return ok;
+}
+
+// The gain of the noise in each character's sounds, measured from the
+// samples, is the same for every character of a form at a speed and level.
+bool LevelsAlike(const std::vector<Form>& forms, const Draws& draws, std::size_t chars) {
+  bool ok = true;
+  double worst = 0;
+  for (const Form& form : forms) {
+    for (std::size_t s = 0; s < Speeds.size(); ++s) {
+      for (Noise n : {Noise::White, Noise::Babble}) {
+        for (int level : Levels) {
+          const Cell cell{&form, s, n, level, {}, Main, &draws, 0, MainTag, {}};
+          const Samples& babble = draws.Babble[static_cast<std::size_t>(Side::Trials)];
+          double low = INFINITY, high = 0;
+          for (std::size_t c = 0; c < chars; ++c) {
+            for (int i = 0; i < 3; ++i) {
+              const double g = MeasuredGain(SoundOf(cell, Side::Trials, c, i), form.Words[s][c], n, babble,
+                                            Main.PadMs, DrawOf(cell, Side::Trials, c, i));
+              low = std::min(low, g);
+              high = std::max(high, g);
+            }
+          }
+          const double db = 20 * std::log10(high / low);
+          worst = std::max(worst, db);
+          if (db > 0.01) {
+            ok = false;
+            std::printf("  %s at speed %d, %s %d dB: the noise differs by %.2f dB between characters\n",
+                        form.Name.c_str(), Speeds[s], NoiseNames[static_cast<std::size_t>(n)], level, db);
+          }
         }
       }
     }
-    ++cell.Taken[said][best];
-    if (best != said) ++cell.Errors;
   }
+  std::printf("The noise's gain measured in every character's trials: at most %.4f dB apart within a form%s\n", worst,
+              ok ? "" : " (DIFFERS)");
+  return ok;
 }
 
-double Percent(int part, int whole) { return whole > 0 ? 100.0 * part / whole : 0.0; }
-
-// The renderings: [form][speed][base].
-using Words = std::array<std::array<std::array<Samples, 4>, Speeds.size()>, Forms.size()>;
-
-int TrialsAForm(int trials) { return trials * static_cast<int>(Speeds.size() * Noises.size() * Levels.size()); }
-
-void PrintTable(const std::vector<Cell>& cells, int trials) {
-  std::printf("\nBases taken for another, %% (%d trials a cell; noise-matched MFCC + DTW, %d renderings a base):\n\n",
-              trials, TemplatesABase);
-  std::printf("| form | speed | noise | 10 dB | 5 dB | 0 dB | -5 dB |\n|---|---|---|---|---|---|---|\n");
-  for (std::size_t i = 0; i < cells.size(); i += Levels.size()) {
-    const Cell& c = cells[i];
-    std::printf("| %s | %d | %s |", Forms[c.Form], Speeds[c.Speed], Noises[c.Noise]);
-    for (std::size_t l = 0; l < Levels.size(); ++l) std::printf(" %.1f |", Percent(cells[i + l].Errors, trials));
-    std::printf("\n");
+// The trial forms' words are made as PLAYMODL makes its own: clear's words,
+// said by this program, are PLAYMODL's, sample for sample.
+bool SaidAsPlaymodlSays(const Form& clear) {
+  int words = 0;
+  for (std::size_t c = 0; c < TypedCount; ++c) {
+    const auto text = speech::synth::FormWords(static_cast<std::uint8_t>(Typed[c]), speech::protocol::SpokenForm::Clear);
+    if (!text) continue;
+    ++words;
+    if (SayText(std::string(*text), Speeds[0]) != clear.Words[0][c]) {
+      std::printf("Clear's %c said here differs from PLAYMODL's (DIFFERS)\n", Typed[c]);
+      return false;
+    }
   }
-  std::printf("\nPooled over every speed, noise and level:");
-  std::array<int, Forms.size()> pooled{};
-  for (const Cell& c : cells) pooled[c.Form] += c.Errors;
-  for (std::size_t f = 0; f < Forms.size(); ++f)
-    std::printf(" %s %.1f%%", Forms[f], Percent(pooled[f], TrialsAForm(trials)));
+  std::printf("Clear's %d words said here as PLAYMODL says them: the same samples\n", words);
+  return true;
+}
+
+bool Checks(const std::vector<Form>& forms, const std::vector<Draws>& draws, int trials, std::size_t chars) {
+  std::printf("\nSanity checks\n");
+  const bool chance = AtChance(forms[0], draws, trials);
+  const bool levels = LevelsAlike(forms, draws[0], chars);
+  const bool same = SaidAsPlaymodlSays(forms[1]);
+  return chance && levels && same;
+}
+
+// ---- the report
+
+void PrintDraws(const std::vector<Draws>& draws, const Options& o) {
+  std::printf("\nNoise: white, or babble of 7 talkers (espeak-ng accents and variants, %d s, each talker at the same\n"
+              "loudness); the templates' talkers and sentences are never the trials'. Seeds:\n",
+              BabbleSeconds);
+  for (const Draws& d : draws) {
+    for (Side side : {Side::Templates, Side::Trials}) {
+      std::printf("  %llu %s:", static_cast<unsigned long long>(d.Seed), side == Side::Templates ? "templates" : "trials");
+      for (const Talker& t : d.Talkers[static_cast<std::size_t>(side)]) std::printf(" %s", t.Voice.c_str());
+      std::printf("\n");
+    }
+  }
+  std::printf("The noise's level: the mean power of the form's four bases at the speed, less the signal-to-noise\n"
+              "ratio; %d templates a character, %d trials a base a seed (%d of every character in the cells of\n"
+              "them all).\n",
+              Main.Templates, o.Trials, o.AllTrials);
+}
+
+void PrintLevels(const Experiment& e, const std::vector<Form>& forms) {
+  std::printf("\nBases taken for another base, %% (pooled over the seeds, lowest-highest seed; %s):\n\n",
+              Describe(Main).c_str());
+  std::printf("| form | speed | noise | listener |");
+  for (int level : Levels) std::printf(" %d dB |", level);
+  std::printf("\n|---|---|---|---|");
+  for (std::size_t i = 0; i < Levels.size(); ++i) std::printf("---|");
   std::printf("\n");
-}
-
-void PrintConfusions(const std::vector<Cell>& cells, int trials) {
-  std::printf("\nMain confusions (pooled; share of the base's trials):\n");
-  for (std::size_t f = 0; f < Forms.size(); ++f) {
-    std::array<std::array<int, 4>, 4> taken{};
-    for (const Cell& c : cells)
-      if (c.Form == f)
-        for (std::size_t a = 0; a < 4; ++a)
-          for (std::size_t b = 0; b < 4; ++b) taken[a][b] += c.Taken[a][b];
-    std::vector<std::pair<int, std::string>> pairs;
-    for (std::size_t a = 0; a < 4; ++a)
-      for (std::size_t b = 0; b < 4; ++b)
-        if (a != b) pairs.push_back({taken[a][b], std::string(1, Bases[a]) + " as " + Bases[b]});
-    std::sort(pairs.rbegin(), pairs.rend());
-    std::printf("  %s:", Forms[f]);
-    for (std::size_t i = 0; i < 4; ++i)
-      std::printf(" %s %.1f%%", pairs[i].second.c_str(), Percent(pairs[i].first, TrialsAForm(trials) / 4));
-    std::printf("\n");
-  }
-}
-
-void PrintLengths(const Words& words) {
-  std::printf("\nLength (ms, the mean of A, C, G and T; against letters):\n");
-  std::array<double, Speeds.size()> lettersMs{};
-  for (std::size_t f = 0; f < Forms.size(); ++f) {
-    std::printf("  %-8s", Forms[f]);
-    for (std::size_t s = 0; s < Speeds.size(); ++s) {
-      double ms = 0;
-      for (const Samples& w : words[f][s]) ms += 1000.0 * static_cast<double>(w.size()) / Rate / Bases.size();
-      if (f == 0) lettersMs[s] = ms;
-      std::printf("  speed %d: %.0f (%.2f)", Speeds[s], ms, ms / lettersMs[s]);
-    }
-    std::printf("\n");
-  }
-}
-
-void PrintAgainstLetters(const std::vector<Cell>& cells, int trials) {
-  std::printf("\nBabble at 0 dB, against letters (the aim for clear: at most 0.2):\n");
-  for (std::size_t s = 0; s < Speeds.size(); ++s) {
-    std::array<int, Forms.size()> errors{};
-    for (const Cell& c : cells)
-      if (c.Speed == s && c.Noise == 1 && Levels[c.Level] == 0) errors[c.Form] = c.Errors;
-    std::printf("  speed %d:", Speeds[s]);
-    for (std::size_t f = 0; f < Forms.size(); ++f) {
-      std::printf(" %s %.1f%%", Forms[f], Percent(errors[f], trials));
-      if (f > 0) std::printf(" (%.2f)", errors[0] > 0 ? static_cast<double>(errors[f]) / errors[0] : 0.0);
-    }
-    std::printf("\n");
-  }
-}
-
-// A base must not be taken for another character of the same form either:
-// each against the one most like it, alone, in babble at 0 dB at speed 25.
-void PrintLookAlikes(const Words& words, std::size_t firstCell, int trials, const Samples& babble,
-                     const MelBank& bank) {
-  struct LookAlike {
-    std::size_t Form;
-    char Base, Other;
-  };
-  constexpr std::array<LookAlike, 4> lookAlikes = {{{1, 'A', 'R'}, {1, 'T', '2'}, {0, 'T', '2'}, {0, 'A', 'K'}}};
-  std::printf(
-      "\nEach base against the character most like it in its form, babble at 0 dB, speed 25\n"
-      "(%% of the trials of the two taken for the other):\n");
-  for (std::size_t i = 0; i < lookAlikes.size(); ++i) {
-    const LookAlike& p = lookAlikes[i];
-    const auto base = static_cast<std::size_t>(std::find(Bases.begin(), Bases.end(), p.Base) - Bases.begin());
-    const std::array<Samples, 4> two = {words[p.Form][0][base], Render(Forms[p.Form], Speeds[0], p.Other), {}, {}};
-    Cell cell{p.Form, 0, 1, 2};
-    RunCell(cell, firstCell + i, trials, two, babble, bank, 2);
-    std::printf("  %s: %c against %c %.1f%%\n", Forms[p.Form], p.Base, p.Other, Percent(cell.Errors, trials));
-  }
-}
-
-// Every cell, on a few threads of this machine (shared with others: a third of it, at most 4).
-std::vector<Cell> RunCells(const Words& words, int trials, const Samples& babble, const MelBank& bank) {
-  std::vector<Cell> cells;
-  for (std::size_t f = 0; f < Forms.size(); ++f)
+  for (const Form& form : forms)
     for (std::size_t s = 0; s < Speeds.size(); ++s)
-      for (std::size_t n = 0; n < Noises.size(); ++n)
-        for (std::size_t l = 0; l < Levels.size(); ++l) cells.push_back(Cell{f, s, n, l});
-  std::atomic<std::size_t> next{0};
-  std::vector<std::thread> workers;
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency() / 3, 1U, 4U);
-  for (unsigned t = 0; t < threads; ++t) {
-    workers.emplace_back([&] {
-      for (std::size_t i = next++; i < cells.size(); i = next++)
-        RunCell(cells[i], i, trials, words[cells[i].Form][cells[i].Speed], babble, bank);
-    });
+      for (Noise n : {Noise::White, Noise::Babble})
+        for (Listener l : Listeners) {
+          std::printf("| %s | %d | %s | %s |", form.Name.c_str(), Speeds[s], NoiseNames[static_cast<std::size_t>(n)],
+                      ListenerNames[static_cast<std::size_t>(l)]);
+          for (int level : Levels)
+            std::printf(" %s |", Shown(Over(e.Find(Where(form, s, n, level, MainTag)), l, Bases(), Bases())).c_str());
+          std::printf("\n");
+        }
+}
+
+// Babble at 0 dB: each form against the first (letters), in the main setup
+// and its variations.
+void PrintAgainstLetters(const Experiment& e, const std::vector<Form>& forms) {
+  std::printf("\nBabble at 0 dB: bases taken for another base, %% (lowest-highest seed), and against %s\n"
+              "(the aim: at most 0.20):\n\n",
+              forms[0].Name.c_str());
+  std::printf("| speed | listener | setup |");
+  for (const Form& f : forms) std::printf(" %s |", f.Name.c_str());
+  for (std::size_t f = 1; f < forms.size(); ++f) std::printf(" %s / %s |", forms[f].Name.c_str(), forms[0].Name.c_str());
+  std::printf("\n|---|---|---|");
+  for (std::size_t f = 0; f < 2 * forms.size() - 1; ++f) std::printf("---|");
+  std::printf("\n");
+  for (std::size_t s = 0; s < Speeds.size(); ++s) {
+    for (Listener l : Listeners) {
+      for (std::size_t v = 0; v <= Variations.size(); ++v) {
+        const Setup& how = v == 0 ? Main : Variations[v - 1];
+        const std::uint64_t tag = v == 0 ? MainTag : VariationTag(v - 1);
+        std::vector<Figure> figures;
+        for (const Form& f : forms) figures.push_back(Over(e.Find(Where(f, s, Noise::Babble, 0, tag)), l, Bases(), Bases()));
+        std::printf("| %d | %s | %s |", Speeds[s], ListenerNames[static_cast<std::size_t>(l)], Describe(how).c_str());
+        for (const Figure& f : figures) std::printf(" %s |", Shown(f).c_str());
+        for (std::size_t f = 1; f < figures.size(); ++f) std::printf(" %s |", Ratio(figures[f], figures[0]).c_str());
+        std::printf("\n");
+      }
+    }
   }
-  for (std::thread& w : workers) w.join();
-  return cells;
+}
+
+// Which base is taken for which, pooled over the listeners and seeds.
+void PrintBaseConfusions(const Experiment& e, const std::vector<Form>& forms) {
+  std::printf("\nBabble at 0 dB, %s: the bases most often taken for another base (of the base's trials):\n",
+              Describe(Main).c_str());
+  for (const Form& form : forms) {
+    std::printf("  %s:", form.Name.c_str());
+    for (std::size_t s = 0; s < Speeds.size(); ++s) {
+      std::array<std::array<int, BaseCount>, BaseCount> m{};
+      int each = 0;
+      for (const Cell* c : e.Find(Where(form, s, Noise::Babble, 0, MainTag)))
+        for (Listener l : Listeners)
+          for (const Cell::Result& r : c->Results) {
+            ++m[r.Said][TakenFor(r, l, Bases())];
+            each += r.Said == 0 ? 1 : 0;
+          }
+      std::vector<std::pair<int, std::string>> worst;
+      for (std::size_t a = 0; a < BaseCount; ++a)
+        for (std::size_t b = 0; b < BaseCount; ++b)
+          if (a != b) worst.push_back({m[a][b], std::string(1, Typed[a]) + " as " + Typed[b]});
+      std::sort(worst.rbegin(), worst.rend());
+      std::printf("%s speed %d", s > 0 ? ";" : "", Speeds[s]);
+      for (std::size_t i = 0; i < 3; ++i) std::printf(" %s %.1f%%", worst[i].second.c_str(), 100.0 * worst[i].first / each);
+    }
+    std::printf("\n");
+  }
+}
+
+double Ms(const Samples& s) { return 1000.0 * static_cast<double>(s.size()) / Rate; }
+
+void PrintLengths(const std::vector<Form>& forms) {
+  std::printf("\nLength of each base, ms (against its letter), and of the four together (against the letters'):\n\n");
+  std::printf("| form | speed | A | C | G | T | the four |\n|---|---|---|---|---|---|---|\n");
+  for (const Form& form : forms) {
+    for (std::size_t s = 0; s < Speeds.size(); ++s) {
+      std::printf("| %s | %d |", form.Name.c_str(), Speeds[s]);
+      double sum = 0, letters = 0;
+      for (std::size_t b = 0; b < BaseCount; ++b) {
+        const double ms = Ms(form.Words[s][b]), letter = Ms(forms[0].Words[s][b]);
+        sum += ms;
+        letters += letter;
+        std::printf(" %.0f (%.2f) |", ms, ms / letter);
+      }
+      std::printf(" %.0f (%.2f) |\n", sum, sum / letters);
+    }
+  }
+}
+
+// In the cells of every typed character: how often each is taken for each
+// other, as the said character's share.
+using Matrix = std::array<std::array<int, TypedCount>, TypedCount>;
+
+Matrix Confusions(const std::vector<const Cell*>& cells, Listener l) {
+  Matrix m{};
+  for (const Cell* c : cells)
+    for (const Cell::Result& r : c->Results) ++m[r.Said][TakenFor(r, l, AllTyped())];
+  return m;
+}
+
+struct Pair {
+  double Rate = 0;  // % of the two's trials taken for the other, heard as one of the two
+  std::size_t A = 0, B = 0;
+};
+
+// Each pair heard alone: a trial of either, taken for the nearer of the two.
+std::vector<Pair> Pairs(const std::vector<const Cell*>& cells, Listener l) {
+  std::vector<Pair> pairs;
+  for (std::size_t a = 0; a < TypedCount; ++a) {
+    for (std::size_t b = a + 1; b < TypedCount; ++b) {
+      int errors = 0, trials = 0;
+      for (const Cell* c : cells) {
+        for (const Cell::Result& r : c->Results) {
+          if (r.Said != a && r.Said != b) continue;
+          ++trials;
+          if (TakenFor(r, l, {a, b}) != r.Said) ++errors;
+        }
+      }
+      pairs.push_back({100.0 * errors / std::max(1, trials), a, b});
+    }
+  }
+  std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) { return x.Rate > y.Rate; });
+  return pairs;
+}
+
+std::string Rate(const Pair& p) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%c/%c %.1f", Typed[p.A], Typed[p.B], p.Rate);
+  return text.data();
+}
+
+// Every typed character among all of them, and each pair of them heard
+// alone: the worst pairs, the worst with a base in it, the clearest, and how
+// many are confused more than twice as often as the clearest.
+void PrintAllTyped(const Experiment& e, const std::vector<Form>& forms, int trialsEach) {
+  const int perChar = trialsEach * static_cast<int>(e.Find(Where(forms[0], 0, Noise::Babble, 0, AllTypedTag)).size());
+  std::printf("\nEvery typed character (%.*s) in babble at 0 dB, %d trials of each, taken for the nearest of\n"
+              "them all, %% (lowest-highest seed); the most frequent confusions, of the said character's trials:\n\n",
+              static_cast<int>(TypedCount), Typed.data(), perChar);
+  std::printf("| form | speed | listener | bases | every character | most often |\n|---|---|---|---|---|---|\n");
+  for (const Form& form : forms)
+    for (std::size_t s = 0; s < Speeds.size(); ++s)
+      for (Listener l : Listeners) {
+        const auto cells = e.Find(Where(form, s, Noise::Babble, 0, AllTypedTag));
+        const Matrix m = Confusions(cells, l);
+        std::vector<std::pair<int, std::string>> worst;
+        for (std::size_t a = 0; a < TypedCount; ++a)
+          for (std::size_t b = 0; b < TypedCount; ++b)
+            if (a != b && m[a][b] > 0) worst.push_back({m[a][b], std::string(1, Typed[a]) + " as " + Typed[b]});
+        std::sort(worst.rbegin(), worst.rend());
+        std::printf("| %s | %d | %s | %s | %s |", form.Name.c_str(), Speeds[s], ListenerNames[static_cast<std::size_t>(l)],
+                    Shown(Over(cells, l, Bases(), AllTyped())).c_str(), Shown(Over(cells, l, AllTyped(), AllTyped())).c_str());
+        for (std::size_t i = 0; i < std::min<std::size_t>(4, worst.size()); ++i)
+          std::printf("%s %s %.0f%%", i > 0 ? "," : "", worst[i].second.c_str(), 100.0 * worst[i].first / perChar);
+        std::printf(" |\n");
+      }
+  std::printf("\nEach pair heard alone (%d trials a pair), %% taken for the other of the two:\n\n", 2 * perChar);
+  std::printf("| form | speed | listener | worst pairs | worst with a base | clearest | never confused | above twice the "
+              "clearest |\n|---|---|---|---|---|---|---|---|\n");
+  for (const Form& form : forms)
+    for (std::size_t s = 0; s < Speeds.size(); ++s)
+      for (Listener l : Listeners) {
+        const std::vector<Pair> pairs = Pairs(e.Find(Where(form, s, Noise::Babble, 0, AllTypedTag)), l);
+        const Pair& clearest = pairs.back();
+        const auto withBase = std::find_if(pairs.begin(), pairs.end(), [](const Pair& p) { return p.A < BaseCount; });
+        const auto never = std::count_if(pairs.begin(), pairs.end(), [](const Pair& p) { return p.Rate == 0; });
+        const auto over =
+            std::count_if(pairs.begin(), pairs.end(), [&](const Pair& p) { return p.Rate > 2 * clearest.Rate; });
+        std::printf("| %s | %d | %s | %s, %s, %s | %s | %s | %td of %zu | %td |\n", form.Name.c_str(), Speeds[s],
+                    ListenerNames[static_cast<std::size_t>(l)], Rate(pairs[0]).c_str(), Rate(pairs[1]).c_str(),
+                    Rate(pairs[2]).c_str(), Rate(*withBase).c_str(), Rate(clearest).c_str(), never, pairs.size(), over);
+      }
+}
+
+// Every form's confusions among every typed character, pooled over the
+// speeds, the listeners and the seeds: trials of the row's character taken
+// for the column's.
+void PrintMatrices(const Experiment& e, const std::vector<Form>& forms) {
+  for (const Form& form : forms) {
+    Matrix sum{};
+    for (std::size_t s = 0; s < Speeds.size(); ++s)
+      for (Listener l : Listeners) {
+        const Matrix m = Confusions(e.Find(Where(form, s, Noise::Babble, 0, AllTypedTag)), l);
+        for (std::size_t a = 0; a < TypedCount; ++a)
+          for (std::size_t b = 0; b < TypedCount; ++b) sum[a][b] += m[a][b];
+      }
+    int row = 0;
+    for (int n : sum[0]) row += n;
+    std::printf("\n%s, babble at 0 dB, every speed and both listeners: %d trials of the said character (row)\n"
+                "taken for each (column):\n\n| said |",
+                form.Name.c_str(), row);
+    for (char c : Typed) std::printf(" %c |", c);
+    std::printf("\n|");
+    for (std::size_t i = 0; i <= TypedCount; ++i) std::printf("---|");
+    std::printf("\n");
+    for (std::size_t a = 0; a < TypedCount; ++a) {
+      std::printf("| %c |", Typed[a]);
+      for (std::size_t b = 0; b < TypedCount; ++b) {
+        if (sum[a][b] == 0) std::printf(" |");
+        else std::printf(a == b ? " **%d** |" : " %d |", sum[a][b]);
+      }
+      std::printf("\n");
+    }
+  }
+}
+
+Options Parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool more = i + 1 < argc;
+    if (a == "--seeds" && more) o.Seeds = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--trials" && more) o.Trials = std::max(4, std::atoi(argv[++i]));
+    else if (a == "--all-trials" && more) o.AllTrials = std::max(0, std::atoi(argv[++i]));
+    else if (a == "--check") o.CheckOnly = true;
+    else if (a == "--try" && more) {
+      o.Try = argv[++i];
+      if (i + 1 < argc && argv[i + 1][0] != '-') o.TryOver = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: confusion_bench [--seeds N] [--trials N] [--all-trials N] | --check | --try FILE [FORM]\n");
+      std::exit(2);
+    }
+  }
+  return o;
+}
+
+// Letters, clear and nato as PLAYMODL says them; for --check their bases
+// alone (and clear's words at speed 25), for --try the words tried in
+// nato's place.
+std::vector<Form> FormsFor(const Options& o) {
+  std::vector<Form> forms;
+  if (o.CheckOnly) {
+    // The bases alone, to be quick.
+    for (const char* name : {"letters", "clear", "nato"}) {
+      Form f{name, {}};
+      for (std::size_t s = 0; s < Speeds.size(); ++s)
+        for (std::size_t c = 0; c < TypedCount; ++c)
+          f.Words[s][c] = c < BaseCount || (std::string(name) == "clear" && s == 0)
+                              ? PlaymodlWord(name, Speeds[s], Typed[c])
+                              : Samples(1, 0.0F);
+      forms.push_back(std::move(f));
+    }
+  } else {
+    for (const char* name : {"letters", "clear", "nato"}) forms.push_back(PlaymodlForm(name));
+    if (!o.Try.empty()) {
+      const auto over = std::find_if(forms.begin(), forms.end(), [&](const Form& f) { return f.Name == o.TryOver; });
+      if (over == forms.end()) {
+        std::fprintf(stderr, "confusion_bench: no form %s\n", o.TryOver.c_str());
+        std::exit(2);
+      }
+      Form tried = TrialForm(o.Try, *over);
+      forms.pop_back();  // nato: only letters and clear to compare with
+      forms.push_back(std::move(tried));
+    }
+  }
+  return forms;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int trials = argc > 1 ? std::max(4, std::atoi(argv[1])) : 200;
-  std::printf("Rendering A, C, G and T in %zu forms at %zu speeds, and the babble...\n", Forms.size(), Speeds.size());
-  Words words;
-  for (std::size_t f = 0; f < Forms.size(); ++f)
-    for (std::size_t s = 0; s < Speeds.size(); ++s)
-      for (std::size_t b = 0; b < Bases.size(); ++b) words[f][s][b] = Render(Forms[f], Speeds[s], Bases[b]);
-  const Samples babble = Babble();
-  const MelBank bank;
-  const std::vector<Cell> cells = RunCells(words, trials, babble, bank);
-  PrintTable(cells, trials);
-  PrintConfusions(cells, trials);
-  PrintLengths(words);
-  PrintAgainstLetters(cells, trials);
-  PrintLookAlikes(words, cells.size(), trials, babble, bank);
+  const Options o = Parse(argc, argv);
+  const auto start = std::chrono::steady_clock::now();
+  const bool development = !o.Try.empty();
+  const std::vector<Form> forms = FormsFor(o);
+  std::vector<Draws> draws;
+  const int seeds = o.CheckOnly ? 1 : o.Seeds;
+  for (int s = 1; s <= seeds; ++s) draws.push_back(MakeDraws((development ? DevelopmentSeeds : 0) + s, development));
+
+  if (!Checks(forms, draws, o.CheckOnly ? 100 : 200, o.CheckOnly ? BaseCount : TypedCount)) {
+    std::printf("A sanity check failed: no figures.\n");
+    return 1;
+  }
+  if (o.CheckOnly) return 0;
+
+  Experiment e;
+  const std::vector<Noise> both = {Noise::White, Noise::Babble};
+  const std::vector<int> levels(Levels.begin(), Levels.end());
+  if (development) {
+    Add(e, forms, draws, {{Noise::Babble}, {0}, Bases(), Main, o.Trials, MainTag});
+  } else {
+    Add(e, forms, draws, {both, levels, Bases(), Main, o.Trials, MainTag});
+  }
+  for (std::size_t v = 0; v < Variations.size(); ++v)
+    Add(e, forms, draws, {{Noise::Babble}, {0}, Bases(), Variations[v], o.Trials, VariationTag(v)});
+  if (o.AllTrials > 0) Add(e, forms, draws, {{Noise::Babble}, {0}, AllTyped(), Main, o.AllTrials, AllTypedTag});
+  Run(e.Cells);
+
+  std::printf("\n%s draws, %zu seeds.\n", development ? "Development" : "Reported", draws.size());
+  PrintDraws(draws, o);
+  if (!development) PrintLevels(e, forms);
+  PrintAgainstLetters(e, forms);
+  PrintBaseConfusions(e, forms);
+  PrintLengths(forms);
+  if (o.AllTrials > 0) {
+    PrintAllTyped(e, forms, o.AllTrials);
+    if (!development) PrintMatrices(e, forms);
+  }
+  std::printf("\n%.0f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   return 0;
 }

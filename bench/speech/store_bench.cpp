@@ -13,12 +13,12 @@
 #include <string>
 
 #include "child.h"
-#include "platform/speechlink.h"
+#include "speech/protocol/link.h"
 
 namespace {
 
 namespace pt = playmodl_test;
-namespace link = platform::speech;
+namespace link = speech::protocol;
 using namespace std::chrono_literals;
 constexpr int Pairs = 640;
 
@@ -30,10 +30,11 @@ double ResidentMiB(pid_t pid) {
   return 0;
 }
 
-bool Ask(int fd, const link::Message& m, link::Kind expected) {
+template <typename Expected>
+bool Ask(int fd, const link::Message& m) {
   link::Message answer;
-  return link::Send(fd, m) && link::Receive(fd, answer, link::Clock::now() + 10s) == link::Received::Message &&
-         answer.What == expected;
+  return link::Send(fd, m) && link::Receive(fd, answer, link::Clock::now() + 10s) == link::Received::Arrived &&
+         std::holds_alternative<Expected>(answer);
 }
 
 }  // namespace
@@ -54,19 +55,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int fd = link::Connect(runtime.Socket().string());
-  link::Message hello;
-  hello.A = link::ToneClient;  // asks for nothing but Prepare
-  if (!Ask(fd, hello, link::Kind::Hello)) return 1;
+  // A tone client: asks for nothing but Prepare.
+  if (!Ask<link::Welcome>(fd, link::Hello{link::Role::Tone, {}})) return 1;
   std::printf("PLAYMODL %s\nresident MiB: at the start %.1f\n", playmodl.c_str(), ResidentMiB(*pid));
   double peak = 0;
   int pairs = 0;
   for (int volume = 1; volume <= 100 && pairs < Pairs; ++volume) {
     for (int speed : {1, 10, 25, 50, 100, 200, 255}) {
-      link::Message m;
-      m.What = link::Kind::Prepare;
-      m.A = volume;
-      m.B = speed;
-      if (!Ask(fd, m, link::Kind::Ready)) {
+      if (!Ask<link::Ready>(fd, link::Prepare{volume, speed})) {
         std::fprintf(stderr, "no answer to Prepare\n");
         return 1;
       }

@@ -1,30 +1,11 @@
-// Numbers to and from text, with the rules the dialogs rely on.
+// Numbers as text, with the rules the dialogs rely on (numbers read from
+// text are pc/numbers.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace core {
-
-struct TextNumber {
-  std::int16_t Value;  // the low 16 bits of the number, 0 on error
-  int ErrorPos;        // 0 on success, else the 1-based index of the offending character
-};
-
-// Leading blanks are skipped, an optional sign follows, "$" introduces
-// hexadecimal digits; digits must run to the end of the text. The digits form
-// a 32-bit signed value whose low 16 bits are the result. There is never a
-// partial result.
-TextNumber TextToInt(std::string_view text);
-
-struct LongNumber {
-  std::int32_t Value;  // the whole number, 0 on error
-  int ErrorPos;        // as in TextNumber
-};
-
-// The same reading with the whole 32-bit value, for numbers that must not wrap.
-LongNumber TextToLong(std::string_view text);
 
 // The decimal form, "-" for negatives, no blanks, cut to the receiving capacity.
 std::string IntToText(std::int32_t value, std::size_t capacity);

@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 namespace platform {
 
@@ -36,14 +38,16 @@ int OpenOwnFolder(const std::string& path, UniqueFd& fd) {
   return info.st_uid == ::geteuid() ? 0 : EPERM;
 }
 
-// Waits until the descriptor has data or its end, for NoDataSeconds at
-// most: 0, ETIME when none came, or the errno of the wait.
-int AwaitData(int fd) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point limit = Clock::now() + std::chrono::seconds(NoDataSeconds);
+using Clock = std::chrono::steady_clock;
+
+// Waits until the descriptor has data or its end, for NoDataSeconds at most
+// and not past the end of the whole read: 0, ETIME when no data came,
+// ETIMEDOUT when the whole read's time is over, or the errno of the wait.
+int AwaitData(int fd, Clock::time_point end) {
+  const Clock::time_point limit = std::min(end, Clock::now() + std::chrono::seconds(NoDataSeconds));
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(limit - Clock::now()).count();
-    if (left <= 0) return ETIME;
+    if (left <= 0) return limit == end ? ETIMEDOUT : ETIME;
     pollfd wait{fd, POLLIN, 0};
     const int ready = ::poll(&wait, 1, static_cast<int>(left));
     if (ready > 0) return 0;
@@ -66,12 +70,14 @@ int ReadFileInPieces(const std::string& name, const std::function<bool(std::stri
   struct stat info {};
   if (::fstat(file.Get(), &info) != 0) return errno;
   // A regular file always has its next bytes or its end; anything else is
-  // asked first whether it has either.
-  const bool waits = !S_ISREG(info.st_mode);
+  // asked first whether it has either, and read within its bounds.
+  const bool stream = !S_ISREG(info.st_mode);
+  const Clock::time_point end = Clock::now() + std::chrono::seconds(StreamSeconds);
+  std::size_t left = StreamMiB << 20;
   std::array<char, PieceSize> piece;
   for (;;) {
-    if (waits) {
-      const int ready = AwaitData(file.Get());
+    if (stream) {
+      const int ready = AwaitData(file.Get(), end);
       if (ready != 0) return ready;
     }
     ssize_t got = ::read(file.Get(), piece.data(), piece.size());
@@ -80,7 +86,18 @@ int ReadFileInPieces(const std::string& name, const std::function<bool(std::stri
       return errno;
     }
     if (got == 0) return 0;
+    if (stream && static_cast<std::size_t>(got) > left) return EFBIG;
+    left -= static_cast<std::size_t>(got);
     if (!take(std::string_view(piece.data(), static_cast<std::size_t>(got)))) return 0;
+  }
+}
+
+std::string ReadFailure(int error) {
+  switch (error) {
+    case ETIME: return "no data for " + std::to_string(NoDataSeconds) + " seconds";
+    case ETIMEDOUT: return "no end after " + std::to_string(StreamSeconds) + " seconds";
+    case EFBIG: return "no end after " + std::to_string(StreamMiB) + " MiB";
+    default: return std::strerror(error);
   }
 }
 

@@ -3,6 +3,7 @@
 // user. Nothing here touches the screen or the editor state.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,21 +13,28 @@
 
 namespace platform {
 
-// How long a file that is not a regular one (a FIFO, a device) may keep
-// the reader waiting with no data before the read gives up.
+// A file that is not a regular one (a FIFO, a device) may have no end: the
+// read gives up when it has given no data for NoDataSeconds, and when it
+// has not ended after StreamSeconds or StreamBytes in all.
 inline constexpr int NoDataSeconds = 3;
+inline constexpr int StreamSeconds = 6;
+inline constexpr std::size_t StreamMiB = 16;
 
 // Reads a file from its start and hands its bytes to take in pieces as they
 // come; take returns false to stop early. 0 when the file has been read (or
 // take stopped), else the errno of the failure: ENOENT when there is no
-// file of that name, ETIME when a file that is not a regular one gave no
-// data for NoDataSeconds. Opening never blocks: a FIFO without a writer is
-// waited on as one without data.
+// file of that name; for a file that is not a regular one ETIME when it gave
+// no data for NoDataSeconds, ETIMEDOUT when it had not ended after
+// StreamSeconds, EFBIG after StreamMiB. Opening never blocks: a FIFO without
+// a writer is waited on as one without data.
 int ReadFileInPieces(const std::string& name, const std::function<bool(std::string_view)>& take);
 
 // Whether a name is free for a new file: 0 when nothing has it (not even a
 // dangling link), EEXIST when something has, else the errno of the look-up.
 int NameFree(const std::string& name);
+
+// Why a read failed, for a message: the bound it met, or the system's reason.
+std::string ReadFailure(int error);
 
 // Makes a folder and every missing folder above it, each readable and
 // writable by the user alone (0700); folders that exist are left as they

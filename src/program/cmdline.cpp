@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "editor/convert.h"
+#include "pc/numbers.h"
 #include "editor/editor.h"
 #include "platform/localetext.h"
 
@@ -21,7 +21,7 @@ CommandLine Wrong(std::string error) { return {CommandLine::Action::Usage, std::
 // A value of a --read option within low to high, read as the options dialog
 // reads numbers but never cut to 16 bits; nothing when it is no such number.
 std::optional<std::int16_t> Value(std::string_view text, int low, int high) {
-  const LongNumber number = TextToLong(text);
+  const pc::LongNumber number = pc::TextToLong(text);
   if (number.ErrorPos != 0 || number.Value < low || number.Value > high) return std::nullopt;
   return static_cast<std::int16_t>(number.Value);
 }
@@ -286,13 +286,19 @@ std::string HelpText() {
          "which must not exist, in FIRST's form.\n"
          "\n"
          "How the bases are said: letters (the default: \"ay\", \"see\", \"gee\", \"tee\"),\n"
-         "clear (\"ah\", \"see\", \"go\", \"too\", the easiest to tell apart) or nato\n"
-         "(\"alfa\", \"charlie\", \"golf\", \"tango\"), as --say FORM gives it, else\n"
-         "PLAYMODL_SAY, else the line say = FORM of the configuration file\n"
+         "clear (\"ah\", \"see\", \"geh\", \"too\", the other letters by the NATO words,\n"
+         "the digits by the figure code words: \"bissotwo\") or nato (\"alfa\",\n"
+         "\"charlie\", \"golf\", \"tango\"), as --say FORM gives it, else PLAYMODL_SAY,\n"
+         "else the line say = FORM of the configuration file\n"
          "$XDG_CONFIG_HOME/nucleopad/nucleopad.conf (else\n"
          "~/.config/nucleopad/nucleopad.conf), which may also hold keys = KEYS,\n"
          "speak, window, speed and volume (the answers the options offer), ask = no\n"
          "(start without asking them) and interrupt = on.\n"
+         "In the babble of other voices as loud\n"
+         "as the bases, a model listener takes clear's bases for one another 0.08 to\n"
+         "0.09 times as often as the letters at speed 25, 0.14 to 0.17 at 100, 0.32\n"
+         "to 0.34 at 200 (nato: 0.26 to 0.44), each base at most 1.16 times as long\n"
+         "as its letter (nato: 1.3 to 3 times): a model's figures, not a person's.\n"
          "\n"
          "Exit status: 0 after Esc or Alt-X, or a reading heard to the end or stopped;\n"
          "1 after an emergency save, without a usable terminal, or when --read cannot\n"

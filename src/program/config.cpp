@@ -5,13 +5,12 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 #include "commands/dialogs/options.h"
 #include "commands/panel/speech.h"
-#include "editor/convert.h"
 #include "editor/editor.h"
+#include "pc/numbers.h"
 #include "platform/fileio.h"
 #include "platform/process.h"
 #include "program/cmdline.h"
@@ -50,7 +49,7 @@ constexpr std::array<std::pair<std::string_view, KeySet>, 2> KeySetNames = {
 // keeps, read as it reads numbers but never cut to 16 bits, within low to
 // high. Kept as written.
 bool TakeOptionText(std::string_view value, int low, int high, std::optional<std::string>& into) {
-  const LongNumber number = TextToLong(value);
+  const pc::LongNumber number = pc::TextToLong(value);
   if (value.size() > OptionTextCapacity || number.ErrorPos != 0 || number.Value < low || number.Value > high)
     return false;
   into = std::string(value);
@@ -59,7 +58,7 @@ bool TakeOptionText(std::string_view value, int low, int high, std::optional<std
 
 constexpr auto Keys = std::to_array<SettingKey>({
     {"say", "letters, clear or nato",
-     [](std::string_view v, Settings& s) { return (s.Say = platform::speech::FormNamed(Small(v))).has_value(); }},
+     [](std::string_view v, Settings& s) { return (s.Say = speech::protocol::FormNamed(Small(v))).has_value(); }},
     {"speak", "typed, all or off", [](std::string_view v, Settings& s) { return (s.Speak = Named(v, SpeakingNames)).has_value(); }},
     {"window", "1 to 60", [](std::string_view v, Settings& s) { return TakeOptionText(v, 1, 60, s.Window); }},
     {"speed", "1 to 255", [](std::string_view v, Settings& s) { return TakeOptionText(v, 1, 255, s.Speed); }},
@@ -95,7 +94,7 @@ class Reader {
   void FailToRead(int error) {
     result_.Read = {};
     result_.Warnings.clear();
-    result_.Error = Shown(path_) + ": " + std::strerror(error);
+    result_.Error = Shown(path_) + ": " + platform::ReadFailure(error);
   }
 
  private:
@@ -170,20 +169,20 @@ Settings Merged(const Settings& over, const Settings& under) {
 }
 
 Settings FromEnvironment(std::string& error) {
-  namespace speech = platform::speech;
+  namespace forms = speech::protocol;
   Settings settings;
-  const char* asked = std::getenv(speech::FormVariable);
+  const char* asked = std::getenv(forms::FormVariable);
   if (asked == nullptr || *asked == '\0') return settings;
   const SettingKey& say = *FindKey("say");
   if (!say.Take(asked, settings))
-    error = std::string(speech::FormVariable) + " must be " + std::string(say.MustBe) + ", not \"" + Shown(asked) + "\"";
+    error = std::string(forms::FormVariable) + " must be " + std::string(say.MustBe) + ", not \"" + Shown(asked) + "\"";
   return settings;
 }
 
 void UseSettings(const Settings& settings) {
-  namespace speech = platform::speech;
-  const speech::SpokenForm form = settings.Say.value_or(speech::SpokenForm::Letters);
-  platform::SetChildVariable(speech::FormVariable, std::string(speech::FormName(form)));
+  namespace forms = speech::protocol;
+  const forms::SpokenForm form = settings.Say.value_or(forms::SpokenForm::Letters);
+  platform::SetChildVariable(forms::FormVariable, std::string(forms::FormName(form)));
   const Speaking speaking = settings.Speak.value_or(Speaking::Typed);
   panel::SpeakAll = speaking == Speaking::All;
   panel::Interrupt = settings.Interrupt.value_or(false);

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/speechforms.h"
+#include "speech/protocol/forms.h"
 
 namespace core {
 
@@ -28,7 +28,7 @@ enum class Speaking : std::uint8_t { Typed, All, Off };
 enum class KeySet { Original, Editing };
 
 struct Settings {
-  std::optional<platform::speech::SpokenForm> Say;
+  std::optional<speech::protocol::SpokenForm> Say;
   std::optional<Speaking> Speak;
   // The answers the options dialog offers, as they are to stand in the option texts.
   std::optional<std::string> Window, Speed, Volume;

@@ -36,6 +36,7 @@
 #include "platform/fileio.h"
 #include "platform/filenames.h"
 #include "platform/lineterminal.h"
+#include "platform/localetext.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 #include "program/cmdline.h"
@@ -165,8 +166,9 @@ int Compare(const core::CommandLine& line) {
         [&](pc::LineConsole& console) { return check::HearDifferences(differences, line.Read, console); }, 0);
     return heard == 0 ? code : ExitUsage;
   }
+  // The cells as the editor shows them, never as the bytes they are.
   std::string listing;
-  for (const std::string& l : check::ListingLines(differences)) listing += l + '\n';
+  for (const std::string& l : check::ListingLines(differences)) listing += platform::CellsAsText(l) + '\n';
   if (Print(listing) != 0) return ExitUsage;
   return code;
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Every form the reader knows (the Form enumeration, and plain text) is named
+# Every form the reader knows (the Form enumeration) is named
 # in README's "Opening a file", in the package's description and in --help's
 # words on FILE, so that none of the three falls behind the others.
 set -euo pipefail
@@ -8,12 +8,13 @@ build=${NUCLEOPAD_BUILD:?}
 
 enum=$(grep -oE 'enum class Form[^{]*\{[^}]*\}' "$src/src/commands/files/formats.h" | sed -E 's/.*\{(.*)\}/\1/')
 [ -n "$enum" ] || { echo "no Form enumeration in formats.h"; exit 1; }
-names=("plain text")
+names=()
 for id in ${enum//,/ }; do
   case $id in
     Fasta) names+=(FASTA) ;;
     Embl) names+=(EMBL) ;;
     Fastq) names+=(FASTQ) ;;
+    Text) names+=("plain text") ;;
     *) names+=("$id") ;;
   esac
 done

@@ -14,11 +14,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -514,3 +517,205 @@ TEST(ReadOnATerminalEnded, BySigtermEndsItsLineFirst) {
 }
 
 }  // namespace
+
+// ---- Hostile files -----------------------------------------------------------
+
+// The editor under an address-space limit (ulimit -v, in KiB) where the
+// build allows one: the sanitizers reserve more than any such limit.
+std::vector<std::string> Limited(std::size_t kib, std::vector<std::string> args) {
+#if defined(__SANITIZE_ADDRESS__)
+  (void)kib;
+  return args;
+#else
+  args.insert(args.begin(), {"-c", "ulimit -v " + std::to_string(kib) + " && exec \"$0\" \"$@\"", NUCLEOPAD_PATH});
+  return args;
+#endif
+}
+
+std::string LimitedProgram() {
+#if defined(__SANITIZE_ADDRESS__)
+  return NUCLEOPAD_PATH;
+#else
+  return "/bin/sh";
+#endif
+}
+
+// Feeds a FIFO its first bytes, then a piece over and over (each after a
+// pause, when given) until its reader is gone.
+class EndlessWriter {
+ public:
+  EndlessWriter(const fs::path& fifo, std::string first, std::string piece, std::chrono::milliseconds pause)
+      : fifo_(fifo), thread_([this, first, piece, pause] {
+          const int fd = ::open(fifo_.c_str(), O_WRONLY | O_CLOEXEC);
+          std::string block = first;
+          while (fd >= 0 && !stop_) {
+            if (pause.count() == 0)
+              while (block.size() < 65536) block += piece;
+            if (::write(fd, block.data(), block.size()) < 0) break;
+            block = piece;
+            if (pause.count() != 0) std::this_thread::sleep_for(pause);
+          }
+          if (fd >= 0) ::close(fd);
+        }) {}
+  ~EndlessWriter() {
+    stop_ = true;
+    // A writer still waiting for a reader gets one, which goes at once.
+    const int fd = ::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+    thread_.join();
+  }
+
+ private:
+  fs::path fifo_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+struct HostileFile {
+  const char* Name;
+  std::vector<std::string> Args;  // "in" is the file
+  std::string First;              // its first bytes
+  std::string Piece;              // then this, over and over
+  std::size_t Pieces;             // in a regular file this many times; 0: through a FIFO without end
+  std::chrono::milliseconds Pause;
+  std::string Stderr;  // "{config}" standing for XDG_CONFIG_HOME
+};
+void PrintTo(const HostileFile& c, std::ostream* os) { *os << c.Name; }
+
+class HostileFiles : public ::testing::TestWithParam<HostileFile> {};
+
+// Each is refused in one line with exit code 2, the terminal untouched, in
+// an address space of 400 MB and, without end through a FIFO, in bounded time.
+TEST_P(HostileFiles, RefusedInOneLineWithinBounds) {
+  const HostileFile& c = GetParam();
+  Folder folder;
+  std::ofstream(folder.Path() / "a.fa") << ">a\nACGT\n";
+  std::ofstream(folder.Path() / "d.txt") << "ACGT";
+  const bool config = std::find(c.Args.begin(), c.Args.end(), "in") == c.Args.end();
+  const fs::path in = config ? folder.ConfigHome() / Config : folder.Path() / "in";
+  fs::create_directories(in.parent_path());
+  std::optional<EndlessWriter> writer;
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &old);
+  if (c.Pieces == 0) {
+    ASSERT_EQ(::mkfifo(in.c_str(), 0600), 0);
+    writer.emplace(in, c.First, c.Piece, c.Pause);
+  } else {
+    std::ofstream file(in, std::ios::binary);
+    file << c.First;
+    for (std::size_t i = 0; i < c.Pieces; ++i) file << c.Piece;
+  }
+  const Clock::time_point start = Clock::now();
+  Ran ran = RunOnTerminal(Limited(400000, c.Args), folder.Path(), false, {}, LimitedProgram());
+  const auto took = Clock::now() - start;
+  writer.reset();
+  ::sigaction(SIGPIPE, &old, nullptr);
+  std::string expected = c.Stderr;
+  if (const std::size_t at = expected.find("{config}"); at != std::string::npos)
+    expected.replace(at, 8, folder.ConfigHome().string());
+  EXPECT_EQ(ran.ExitCode, 2);
+  EXPECT_EQ(ran.Stderr, expected);
+  EXPECT_EQ(ran.Stdout, "");
+  EXPECT_EQ(ran.Terminal, "");
+  EXPECT_LT(took, 10s);
+}
+
+const std::string TooMuchKept = "more than 1 MiB besides the bases; the editor keeps at most that";
+const std::string GenBankStart = "LOCUS       X 4 bp    DNA\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostileFiles,
+    ::testing::Values(
+        HostileFile{"GenBankThenEmptyLinesWithoutEnd", {"--compare", "a.fa", "in"}, GenBankStart, "\n", 0, 0ms,
+                    "nucleopad: in: line 1048552: " + TooMuchKept + "\n"},
+        HostileFile{"GenBankThenEmptyLinesOpened", {"in"}, GenBankStart, "\n", 0, 0ms,
+                    "nucleopad: in: line 1048552: " + TooMuchKept + "\n"},
+        HostileFile{"EmblThenEmptyLinesRead", {"--read", "in"}, "ID   X; 4 BP.\n", "\n", 0, 0ms,
+                    "nucleopad: in: line 1048564: " + TooMuchKept + "\n"},
+        HostileFile{"GenBankEndedThenEmptyLines", {"--verify", "in", "new.txt"},
+                    "LOCUS  X 1 bp\nORIGIN\n        1 a\n//\n", "\n", 0, 0ms,
+                    "nucleopad: in: line 1048558: " + TooMuchKept + "\n"},
+        HostileFile{"GenBankAndEmptyLinesInARegularFile", {"--compare", "in", "d.txt"}, GenBankStart, "\n",
+                    4u << 20, 0ms, "nucleopad: in: line 1048552: " + TooMuchKept + "\n"},
+        HostileFile{"FastaThenEmptyLinesWithoutEnd", {"--compare", "in", "d.txt"}, ">x\n", "\n", 0, 0ms,
+                    "nucleopad: in: no end after 16 MiB\n"},
+        HostileFile{"PlainTextThenBlanksWithoutEnd", {"in"}, "ACGT", "\r\n", 0, 0ms,
+                    "nucleopad: in: no end after 16 MiB\n"},
+        HostileFile{"ABaseEvery2500Ms", {"--compare", "in", "d.txt"}, ">x\n", "A", 0, 2500ms,
+                    "nucleopad: in: no end after 6 seconds\n"},
+        HostileFile{"AConfigurationOfEmptyLinesWithoutEnd", {"--compare", "a.fa", "d.txt"}, "", "\n", 0, 0ms,
+                    "nucleopad: {config}/" + Config + ": no end after 16 MiB\n"}),
+    [](const ::testing::TestParamInfo<HostileFile>& param) { return std::string(param.param.Name); });
+
+// Reading takes bounded memory, but the machine may have less still: out of
+// memory while reading, the file is refused as any other is, in one line.
+TEST(HostileFiles, OutOfMemoryWhileReadingIsARefusal) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than any limit";
+#endif
+  Folder folder;
+  std::ofstream(folder.Path() / "d.txt") << "ACGT";
+  {
+    std::ofstream big(folder.Path() / "big.gb", std::ios::binary);
+    big << "LOCUS       X 4 bp    DNA\n";
+    for (int i = 0; i < 12000; ++i) big << "COMMENT     " << std::string(67, 'x') << "\n";
+    big << "ORIGIN\n        1 acgt\n//\n";
+  }
+  // The least address space (in steps of 256 KiB) the editor compares two small files in.
+  std::size_t fails = 1024, works = 400000;
+  while (works - fails > 256) {
+    const std::size_t mid = (fails + works) / 2;
+    const Ran ran = RunOnTerminal(Limited(mid, {"--compare", "d.txt", "d.txt"}), folder.Path(), false, {},
+                                  LimitedProgram());
+    (ran.ExitCode == 0 ? works : fails) = mid;
+  }
+  const Ran ran = RunOnTerminal(Limited(works + 256, {"--compare", "big.gb", "d.txt"}), folder.Path(), false, {},
+                                LimitedProgram());
+  EXPECT_EQ(ran.ExitCode, 2);
+  EXPECT_EQ(ran.Stderr, "nucleopad: big.gb: out of memory\n");
+  EXPECT_EQ(ran.Terminal, "");
+  // With room, the same file is read.
+  EXPECT_EQ(RunOnTerminal(Limited(400000, {"--compare", "big.gb", "d.txt"}), folder.Path(), false, {},
+                          LimitedProgram()).ExitCode, 0);
+}
+
+struct ShownText {
+  const char* Name;
+  const char* Locale;
+  std::string Listing;  // the difference --compare lists
+};
+void PrintTo(const ShownText& c, std::ostream* os) { *os << c.Name; }
+
+class FileBytesShown : public ::testing::TestWithParam<ShownText> {};
+
+// Bytes of a file reach the terminal only as the editor shows them: the
+// listing's cells in code page 437, in the locale's encoding or their
+// stand-ins, and bytes a refusal quotes escaped as names are; never a
+// control character, C1 included.
+TEST_P(FileBytesShown, InTheLocaleWithoutAControl) {
+  const ShownText& c = GetParam();
+  Folder folder;
+  std::ofstream(folder.Path() / "d.txt") << "ACGT";
+  std::ofstream(folder.Path() / "osc.txt", std::ios::binary) << "ACGT\x82\x9b\x7f\xc2\x9d" "0;X\xc2\x9c\n";
+  std::ofstream(folder.Path() / "lab.txt", std::ios::binary) << ">x\r\n    1 ACGT\r\n\xc2\x9d" "0;X\xc2\x9c" "ACGT\r\n";
+  const Ran listed = RunOnTerminal({"--compare", "osc.txt", "d.txt"}, folder.Path(), false, c.Locale);
+  EXPECT_EQ(listed.ExitCode, 1);
+  EXPECT_EQ(listed.Stdout, "POS1 POS2 BASES1 BASES2\n" + c.Listing + "\ndifferences: 1 (10 bases)\n");
+  EXPECT_TRUE(PlainUtf8(listed.Stdout));
+  const std::string refusal =
+      "nucleopad: lab.txt: line 3: the line label \"\\xC2\\x9D0;X\\xC2\" does not count up (it should be \"    5 \")\n";
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"lab.txt"}, {"--read", "lab.txt"}, {"--verify", "lab.txt"}, {"--compare", "lab.txt", "d.txt"}}) {
+    const Ran ran = RunOnTerminal(args, folder.Path(), false, c.Locale);
+    EXPECT_EQ(ran.ExitCode, 2) << args[0];
+    EXPECT_EQ(ran.Stderr, refusal) << args[0];
+    EXPECT_TRUE(PlainUtf8(ran.Stderr)) << args[0];
+    EXPECT_EQ(ran.Terminal, "") << args[0];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FileBytesShown,
+                         ::testing::Values(ShownText{"Utf8", "C.UTF-8", "5 5 é¢⌂┬¥0;X┬£ -"},
+                                           ShownText{"Ascii", "C", "5 5 ec^+Y0;X+L -"}),
+                         [](const auto& param) { return std::string(param.param.Name); });

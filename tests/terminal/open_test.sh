@@ -63,7 +63,7 @@ tt_check "with everything saved, no unsaved file" eval '[ -z "$(kept_files)" ]'
 tt_check "and no message" eval '! tt_has "unsaved"'
 
 # A database's FASTA, with a byte-order mark before it: its bases opened,
-# and saved back under its name with its header, lines and line ends.
+# and saved back under its name with its mark, header, lines and line ends.
 printf '\xef\xbb\xbf>ENA|MN908947|MN908947.3 Severe acute respiratory syndrome coronavirus 2, complete genome.\nATTAAAGG\nTTTATACC\nTT\n' >db.fasta
 start db.fasta
 answer 4
@@ -78,7 +78,7 @@ tt_keys Space Escape
 tt_wait "Input FileName"
 tt_keys Enter
 tt_check "saved back as FASTA, as it was" \
-  bytes_are db.fasta '>ENA|MN908947|MN908947.3 Severe acute respiratory syndrome coronavirus 2, complete genome.\nATTAAAGG\nTTTATACC\nTTG\n'
+  bytes_are db.fasta '\xef\xbb\xbf>ENA|MN908947|MN908947.3 Severe acute respiratory syndrome coronavirus 2, complete genome.\nATTAAAGG\nTTTATACC\nTTG\n'
 
 # Bases left unsaved are kept, and opened again.
 start

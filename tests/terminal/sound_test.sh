@@ -27,7 +27,7 @@ rate=22050
 mkdir -m 700 "$root/home" "$root/runtime" "$root/sound"
 export HOME="$root/home" XDG_RUNTIME_DIR="$root/runtime" DBUS_SESSION_BUS_ADDRESS=disabled:
 unset PULSE_SERVER PULSE_SINK DISPLAY PLAYMODL_WAV
-"$NUCLEOPAD_BUILD/tests/playmodl/soundserver" "$system" "$root/sound" >"$root/server.env" 2>"$root/server.log" &
+"$NUCLEOPAD_BUILD/tests/speech/soundserver" "$system" "$root/sound" >"$root/server.env" 2>"$root/server.log" &
 server_pid=$!
 for _ in $(seq 400); do grep -qx ready "$root/server.env" && break; kill -0 "$server_pid" 2>/dev/null || break; sleep 0.05; done
 if ! grep -qx ready "$root/server.env"; then

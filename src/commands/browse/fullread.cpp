@@ -16,6 +16,7 @@
 #include "commands/panel/hearing.h"
 #include "editor/convert.h"
 #include "editor/editor.h"
+#include "pc/numbers.h"
 #include "screen/console.h"
 #include "screen/windows.h"
 
@@ -111,7 +112,7 @@ bool PagePass() {
   panel::SayWords("select: number, p, enter or q");
   SelectText = screen::ReadLine(NumberCapacity);
   panel::SayWords(Taken(SelectText));
-  core::TextNumber number = core::TextToInt(SelectText);
+  pc::TextNumber number = pc::TextToInt(SelectText);
   BaseNumber = number.Value;
   screen::MoveCursor(1, AnswerRow);
   screen::WriteText("     ");

@@ -11,8 +11,8 @@
 
 #include "commands/panel/basepanel.h"
 #include "commands/panel/hearing.h"
-#include "editor/convert.h"
 #include "editor/editor.h"
+#include "pc/numbers.h"
 #include "screen/console.h"
 #include "screen/windows.h"
 
@@ -30,10 +30,10 @@ std::string Ask(const char* prompt, std::string_view question) {
 }
 
 // A number taken, said as its value.
-void SayTaken(const std::string& text) { panel::SayWords(std::to_string(core::TextToInt(text).Value)); }
+void SayTaken(const std::string& text) { panel::SayWords(std::to_string(pc::TextToInt(text).Value)); }
 
 bool InRange(const std::string& text, int low, int high) {
-  std::int16_t value = core::TextToInt(text).Value;
+  std::int16_t value = pc::TextToInt(text).Value;
   return value >= low && value <= high;
 }
 
@@ -57,8 +57,8 @@ void OptionDialog() {
   if (core::SpeakText != "Q") core::SpeakText = "Y";
   panel::SayWords("on");
   core::WidthText = Ask("Assign  Window ==>  ", "assign window");
-  core::LineWidth = core::TextToInt(core::WidthText).Value;
-  if (core::LineWidth < 1 || core::LineWidth > 60) core::LineWidth = core::TextToInt(Defaults.Width).Value;
+  core::LineWidth = pc::TextToInt(core::WidthText).Value;
+  if (core::LineWidth < 1 || core::LineWidth > 60) core::LineWidth = pc::TextToInt(Defaults.Width).Value;
   panel::SayWords(std::to_string(core::LineWidth));
   core::SpeedText = Ask("Assign  Speed  ==>  ", "assign speed");
   if (!InRange(core::SpeedText, 1, 255)) core::SpeedText = Defaults.Speed;
@@ -80,7 +80,7 @@ void StartOptions() {
     return;
   }
   core::WidthText = Defaults.Width;
-  core::LineWidth = core::TextToInt(Defaults.Width).Value;
+  core::LineWidth = pc::TextToInt(Defaults.Width).Value;
   panel::VoiceNotices();
 }
 

@@ -16,8 +16,8 @@
 #include "commands/panel/basepanel.h"
 #include "commands/panel/hearing.h"
 #include "commands/panel/speech.h"
-#include "editor/convert.h"
 #include "editor/editor.h"
+#include "pc/numbers.h"
 #include "screen/console.h"
 #include "screen/windows.h"
 
@@ -158,7 +158,7 @@ void GoToDialog() {
   panel::SayWords("go to base");
   const std::string answer = screen::ReadLine(PositionCapacity);
   screen::CloseWindow();
-  const core::LongNumber pos = core::TextToLong(answer);
+  const pc::LongNumber pos = pc::TextToLong(answer);
   if (pos.ErrorPos != 0 || pos.Value < 1 || pos.Value > core::EndPos) {
     core::ErrorBeep();
     return;

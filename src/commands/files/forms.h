@@ -29,6 +29,8 @@ Label LabelFor(std::int32_t k);
 // SelfForm piece by piece, for a writer that may not allocate (the save
 // made when the editor crashes): put(std::string_view) receives its bytes in
 // order, and nothing on the way uses the heap. SelfForm is these pieces joined.
+// The header holds the file name with every control character (a tab, a
+// line break, which no line of the file may hold) as "?".
 template <class Put>
 void PutSelfForm(const SeqCells& cells, std::int32_t endPos, std::int16_t lineWidth, std::string_view fileName,
                  Put&& put);
@@ -64,7 +66,13 @@ template <class Put>
 void PutSelfForm(const SeqCells& cells, std::int32_t endPos, std::int16_t lineWidth, std::string_view fileName,
                  Put&& put) {
   put(std::string_view(">"));
-  put(fileName);
+  // Runs of the name as they are, each control character as "?".
+  for (std::size_t start = 0, at = 0; at <= fileName.size(); ++at) {
+    if (at < fileName.size() && static_cast<std::uint8_t>(fileName[at]) >= ' ') continue;
+    put(fileName.substr(start, at - start));
+    if (at < fileName.size()) put(std::string_view("?"));
+    start = at + 1;
+  }
   put(forms_detail::LineEnd);
   const Label first = LabelFor(1);
   put(std::string_view(first.data(), first.size()));

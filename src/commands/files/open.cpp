@@ -3,8 +3,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <new>
 #include <optional>
-#include <system_error>
 
 #include "commands/core/cursor.h"
 #include "commands/files/forms.h"
@@ -22,14 +22,20 @@ constexpr std::uint8_t Blank = ' ';
 
 }  // namespace
 
+// Reading takes bounded memory, but the machine may still have less: then
+// the file is refused as it is for any other reason.
 Loaded LoadSequence(const std::string& name) {
-  SequenceReader reader;
-  int error = platform::ReadFileInPieces(name, [&reader](std::string_view piece) { return reader.Feed(piece); });
   Loaded loaded;
-  if (error == ENOENT) loaded.New = true;
-  else if (error == ETIME) loaded.Error = "no data for " + std::to_string(platform::NoDataSeconds) + " seconds";
-  else if (error != 0) loaded.Error = std::generic_category().message(error);
-  else loaded = reader.Finish();
+  try {
+    SequenceReader reader;
+    int error = platform::ReadFileInPieces(name, [&reader](std::string_view piece) { return reader.Feed(piece); });
+    if (error == ENOENT) loaded.New = true;
+    else if (error != 0) loaded.Error = platform::ReadFailure(error);
+    else loaded = reader.Finish();
+  } catch (const std::bad_alloc&) {
+    loaded = Loaded{};
+    loaded.Error = "out of memory";
+  }
   return loaded;
 }
 

@@ -2,18 +2,20 @@
 // (SelfForm when the second line starts with the label of cell 1, FASTA
 // otherwise), "LOCUS " GenBank, "ID   " EMBL, "@" FASTQ; any other start is
 // PureForm or plain text, where every byte but the line ends is a cell.
-// The editor's own PureForm can start with any of these marks, so beside
-// the form its start tells, the file is also read as PureForm; a file laid
-// out exactly as the save writes PureForm is PureForm, unless it is
-// SelfForm. Each reading keeps only the cells the editor can take and what
-// its form needs written back, so memory stays bounded, and reading stops
-// once the file is known to be refused.
+// The editor's own PureForm can start with any of these marks, or with the
+// bytes of a byte-order mark, so beside the form its start tells, the whole
+// file is also read as PureForm; a file laid out exactly as the save writes
+// PureForm is PureForm, unless it is SelfForm. Each reading keeps only the
+// cells the editor can take and what its form needs written back, so
+// memory stays bounded, and reading stops once the file is known to be
+// refused.
 #include "commands/files/reader.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "editor/editor.h"
+#include "platform/localetext.h"
 
 namespace files {
 
@@ -45,7 +47,8 @@ struct Where {
   std::int64_t Column = 0;
 };
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Bytes of the file a message quotes, escaped as names in messages are.
+std::string Quoted(std::string_view text) { return "\"" + platform::ShownInMessage(text) + "\""; }
 
 std::string LineText(std::int64_t line) { return "line " + std::to_string(line); }
 
@@ -160,6 +163,73 @@ class PureReader {
   bool laidOut_ = true;
 };
 
+// How the lines of cells of FASTA or plain text are laid out. They are
+// alike when all but the last hold as many cells as the first and the last
+// no more; lines without cells do not count. One kind of line end is kept;
+// lines ended in several kinds get the editor's own.
+class Layout {
+ public:
+  void Cell() { ++lineCells_; }
+  void Ended(End end) { ends_ = static_cast<std::uint8_t>(ends_ | 1u << static_cast<unsigned>(end)); }
+  // The line is complete: ended, or the last of the file.
+  void LineDone() {
+    if (lineCells_ == 0) return;
+    if (++lines_ == 1) {
+      width_ = lineCells_;
+    } else if (shorter_ || lineCells_ > width_) {
+      uniform_ = false;
+    } else if (lineCells_ < width_) {
+      shorter_ = true;
+    }
+    lineCells_ = 0;
+  }
+  std::int64_t Lines() const { return lines_; }
+  // The width and line end of the form; withoutEnds where no line ended.
+  void Apply(ReadForm& form, std::string_view withoutEnds) const {
+    form.LineEnd = withoutEnds;
+    for (End end : {End::Lf, End::CrLf, End::Cr})
+      if (ends_ == 1u << static_cast<unsigned>(end)) form.LineEnd = EndText(end);
+    if (ends_ != 0 && (ends_ & (ends_ - 1)) != 0) form.LineEnd = EndText(End::CrLf);
+    if (lines_ == 1) form.Width = ReadForm::OneLine;
+    else if (lines_ > 1 && uniform_) form.Width = static_cast<std::int32_t>(width_);
+  }
+
+ private:
+  std::int64_t lineCells_ = 0;
+  std::int64_t lines_ = 0;  // lines with cells
+  std::int64_t width_ = 0;  // the cells of the first of them
+  bool shorter_ = false;    // a line shorter than the first has ended
+  bool uniform_ = true;
+  std::uint8_t ends_ = 0;   // a bit for each kind of line end seen
+};
+
+// Plain text: every byte but the line ends is a cell, in lines kept as
+// they were laid out.
+class TextReader {
+ public:
+  void Byte(std::uint8_t byte) {
+    cells_.Add(byte);
+    layout_.Cell();
+  }
+  void LineEnd(End end) {
+    layout_.Ended(end);
+    layout_.LineDone();
+  }
+  bool Overflowing() const { return cells_.Overflowing(); }
+  // A file of one line without an end stays so; one of no cells and no
+  // line ends gets the editor's.
+  Loaded Finish() {
+    layout_.LineDone();
+    ReadForm form = FormOf(Form::Text);
+    layout_.Apply(form, layout_.Lines() == 1 ? "" : EndText(End::CrLf));
+    return cells_.Take(std::move(form), true);
+  }
+
+ private:
+  CellStore cells_;
+  Layout layout_;
+};
+
 // A file that starts with ">": SelfForm, decided by the label of cell 1 at
 // the start of the second line, or FASTA.
 class HeaderReader : Failing {
@@ -178,7 +248,6 @@ class HeaderReader : Failing {
   void Decide(const Where& at);
   void SelfFormByte(std::uint8_t byte, const Where& at);
   void FastaByte(std::uint8_t byte, const Where& at);
-  void FastaLineDone();
   std::string LabelError(const Where& at) const {
     return LineText(at.Line) + ": the line label " + Quoted(label_) + " does not count up (it should be " +
            Quoted(expected_) + ")";
@@ -190,13 +259,8 @@ class HeaderReader : Failing {
   std::string label_;           // SelfForm: the label bytes of this line so far
   std::string expected_;        // SelfForm: the label this line must have
   std::int64_t emptyLine_ = 0;  // SelfForm: the first empty line of a run of them, 0 when none
-  // FASTA: how its lines of bases are laid out (SelfForm: width_ too).
-  std::int64_t lineCells_ = 0;
-  std::int64_t lines_ = 0;  // lines with cells
-  std::int64_t width_ = 0;  // the cells of the first of them
-  bool shorter_ = false;    // a line shorter than the first has ended
-  bool uniform_ = true;
-  std::uint8_t ends_ = 0;   // a bit for each kind of line end seen
+  Layout layout_;               // FASTA: its lines of bases (and the header's line end)
+  std::int64_t width_ = 0;       // SelfForm: the cells of its first line
 };
 
 void HeaderReader::Byte(std::uint8_t byte, const Where& at) {
@@ -219,7 +283,7 @@ void HeaderReader::Byte(std::uint8_t byte, const Where& at) {
 }
 
 void HeaderReader::LineEnd(End end, const Where& at) {
-  ends_ = static_cast<std::uint8_t>(ends_ | 1u << static_cast<unsigned>(end));
+  layout_.Ended(end);
   switch (part_) {
     case Part::Header:
       part_ = Part::Deciding;
@@ -227,7 +291,7 @@ void HeaderReader::LineEnd(End end, const Where& at) {
       break;
     case Part::Deciding:
       Decide(at);
-      if (part_ == Part::Fasta) FastaLineDone();
+      if (part_ == Part::Fasta) layout_.LineDone();
       break;
     case Part::SelfForm:
       if (label_.empty()) {
@@ -239,7 +303,7 @@ void HeaderReader::LineEnd(End end, const Where& at) {
       label_.clear();
       break;
     case Part::Fasta:
-      FastaLineDone();
+      layout_.LineDone();
       break;
   }
 }
@@ -287,26 +351,12 @@ void HeaderReader::FastaByte(std::uint8_t byte, const Where& at) {
   }
   if (byte == Blank || IsDigit(byte)) return;
   cells_.Add(byte);
-  ++lineCells_;
-}
-
-// Lines are alike when all but the last hold as many cells as the first and
-// the last no more; lines without cells do not count.
-void HeaderReader::FastaLineDone() {
-  if (lineCells_ == 0) return;
-  if (++lines_ == 1) {
-    width_ = lineCells_;
-  } else if (shorter_ || lineCells_ > width_) {
-    uniform_ = false;
-  } else if (lineCells_ < width_) {
-    shorter_ = true;
-  }
-  lineCells_ = 0;
+  layout_.Cell();
 }
 
 void HeaderReader::Close(const Where& at) {
   if (error_.empty() && part_ == Part::Deciding) Decide(at);
-  if (part_ == Part::Fasta) FastaLineDone();
+  if (part_ == Part::Fasta) layout_.LineDone();
   if (error_.empty() && part_ == Part::SelfForm && !label_.empty() && label_.size() < expected_.size())
     Fail(LabelError(at));
 }
@@ -317,12 +367,7 @@ Loaded HeaderReader::Finish() {
     return cells_.Take(WithWidth(FormOf(Form::SelfForm), width_ == 0 ? cells_.Count() : width_), true);
   ReadForm form = FormOf(Form::Fasta);
   form.Before = std::move(header_);
-  // One kind of line end is kept; lines ended in several kinds get the editor's own.
-  for (End end : {End::Lf, End::CrLf, End::Cr})
-    if (ends_ == 1u << static_cast<unsigned>(end)) form.LineEnd = EndText(end);
-  if (ends_ != 0 && (ends_ & (ends_ - 1)) != 0) form.LineEnd = EndText(End::CrLf);
-  if (lines_ == 1) form.Width = ReadForm::OneLine;
-  else if (lines_ > 1 && uniform_) form.Width = static_cast<std::int32_t>(width_);
+  layout_.Apply(form, EndText(End::Lf));
   return cells_.Take(std::move(form), false);
 }
 
@@ -340,6 +385,7 @@ class AnnotatedReader : Failing {
   enum class Part { Head, Bases, Tail };
 
   std::string_view StartWord() const { return kind_ == Form::GenBank ? "ORIGIN" : "SQ"; }
+  // Every byte kept counts, the line ends of the lines kept too.
   void Keep(const Where& at) {
     if (before_.size() + start_.size() + after_.size() + line_.size() > KeptLimit) Fail(TooMuchKept(at));
   }
@@ -408,14 +454,21 @@ void AnnotatedReader::LineEnd(End end, const Where& at) {
       break;
   }
   line_.clear();
+  Keep(at);
 }
 
+// A file cut before its "//" is read as far as it goes, a "/" that starts
+// its last line a cell, and is written back whole, "//" line and all; one
+// cut before its ORIGIN or SQ line is refused, as it has no bases.
 Loaded AnnotatedReader::Finish(const Where& at) {
-  if (part_ == Part::Head)
+  if (part_ == Part::Head && !cells_.Overflowing())
     Fail(LineText(at.Line) + ": " + std::string(FormName(kind_)) + " without its " + std::string(StartWord()) +
          " line");
-  if (slash_) cells_.Add('/');
-  if (part_ == Part::Tail) after_ += line_;
+  if (part_ == Part::Bases) {
+    if (slash_) cells_.Add('/');
+    line_ = "//" + lineEnd_;
+  }
+  after_ += line_;
   if (!error_.empty()) return Refused(error_);
   ReadForm form = FormOf(kind_);
   form.Before = std::move(before_);
@@ -514,17 +567,20 @@ struct SequenceReader::State {
   void ChooseMark();
   bool Settled() const;
   Loaded Finish();
+  Loaded FinishInMark();
 
   std::string error;
   Where at;
   std::size_t bomMatched = 0;  // of the byte-order mark, while the file may start with it
   bool started = false;        // past where a byte-order mark may be
+  bool byteOrderMark = false;  // the file started with one
   bool afterCr = false;        // a CR came, which an LF may complete
   bool ctrlZ = false;          // a Ctrl-Z came, which must be the last byte
   Where ctrlZAt;
   std::string start;           // the first line's first bytes, until its mark is known
   Mark mark = Mark::Unknown;
-  PureReader pure;
+  PureReader pure;  // every byte, a byte-order mark's too
+  TextReader text;
   HeaderReader header;
   AnnotatedReader annotated;
   FastqReader fastq;
@@ -540,7 +596,10 @@ void SequenceReader::State::Start() {
 void SequenceReader::State::Take(std::uint8_t byte) {
   if (!started) {
     if (byte == static_cast<std::uint8_t>(ByteOrderMark[bomMatched])) {
-      if (++bomMatched == ByteOrderMark.size()) started = true;
+      if (++bomMatched == ByteOrderMark.size()) {
+        started = byteOrderMark = true;
+        for (char b : ByteOrderMark) pure.Byte(static_cast<std::uint8_t>(b));
+      }
       return;
     }
     Start();
@@ -600,8 +659,8 @@ void SequenceReader::State::Dispatch(std::uint8_t byte, const Where& where) {
     case Mark::GenBank:
     case Mark::Embl: annotated.Byte(byte, where); break;
     case Mark::Fastq: fastq.Byte(byte, where); break;
-    case Mark::Unknown:
-    case Mark::None: break;
+    case Mark::None: text.Byte(byte); break;
+    case Mark::Unknown: break;
   }
 }
 
@@ -613,8 +672,8 @@ void SequenceReader::State::EndLine(End end) {
     case Mark::GenBank:
     case Mark::Embl: annotated.LineEnd(end, at); break;
     case Mark::Fastq: fastq.LineEnd(end, at); break;
-    case Mark::Unknown:
-    case Mark::None: break;
+    case Mark::None: text.LineEnd(end); break;
+    case Mark::Unknown: break;
   }
   ++at.Line;
   at.Column = 0;
@@ -624,15 +683,14 @@ void SequenceReader::State::EndLine(End end) {
 // refused in the form its start tells.
 bool SequenceReader::State::Settled() const {
   if (!error.empty()) return true;
-  if (mark == Mark::None || mark == Mark::Unknown) return pure.Overflowing();
   if (pure.MayBeLaidOut()) return false;
   switch (mark) {
     case Mark::Header: return header.Settled();
     case Mark::GenBank:
     case Mark::Embl: return annotated.Settled();
     case Mark::Fastq: return fastq.Settled();
-    case Mark::Unknown:
-    case Mark::None: break;
+    case Mark::None: return text.Overflowing();
+    case Mark::Unknown: break;
   }
   return false;
 }
@@ -645,22 +703,24 @@ Loaded SequenceReader::State::Finish() {
   }
   if (!error.empty()) return Refused(error);
   if (mark == Mark::Unknown) ChooseMark();
+  if (mark == Mark::Header) header.Close(at);
+  if (pure.LaidOut() && !(mark == Mark::Header && header.IsSelfForm())) return pure.Finish();
+  Loaded loaded = FinishInMark();
+  loaded.Form.ByteOrderMark = byteOrderMark;
+  return loaded;
+}
+
+// The reading the file's start tells, once it is not the editor's PureForm.
+Loaded SequenceReader::State::FinishInMark() {
   switch (mark) {
-    case Mark::Header:
-      header.Close(at);
-      if (header.IsSelfForm() || !pure.LaidOut()) return header.Finish();
-      break;
+    case Mark::Header: return header.Finish();
     case Mark::GenBank:
-    case Mark::Embl:
-      if (!pure.LaidOut()) return annotated.Finish(at);
-      break;
-    case Mark::Fastq:
-      if (!pure.LaidOut()) return fastq.Finish(at);
-      break;
-    case Mark::Unknown:
-    case Mark::None: break;
+    case Mark::Embl: return annotated.Finish(at);
+    case Mark::Fastq: return fastq.Finish(at);
+    case Mark::None:
+    case Mark::Unknown: break;
   }
-  return pure.Finish();
+  return text.Finish();
 }
 
 SequenceReader::SequenceReader() : state_(std::make_unique<State>()) {}

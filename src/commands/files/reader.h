@@ -7,10 +7,11 @@
 // lines of bases in which blanks and digits are no cells); GenBank and EMBL
 // (the bases after the ORIGIN or SQ line up to "//", without their numbers
 // and blanks); FASTQ (the bases of its one record, never the qualities);
-// and plain text of bases, read as PureForm. A UTF-8 byte-order mark at the
-// start is skipped. A file the editor wrote ends with the blank cell at
-// EndPos; a single trailing blank is that position, not a base, and is
-// dropped.
+// and plain text of bases, its lines' width and ends kept. A UTF-8
+// byte-order mark at the start is skipped and kept for the save, unless
+// the whole file is the editor's PureForm with the mark's bytes as its
+// first cells. A file the editor wrote ends with the blank cell at EndPos;
+// a single trailing blank is that position, not a base, and is dropped.
 #pragma once
 
 #include <memory>

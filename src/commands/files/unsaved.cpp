@@ -30,21 +30,6 @@ std::string Variable(const char* name) {
   return value ? value : "";
 }
 
-// The path as one word for a shell, quoted only when it has to be.
-std::string ShellWord(const std::string& path) {
-  bool plain = !path.empty() && path.front() != '-';
-  for (char c : path) {
-    bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                std::string_view("/._-+,:@%=").find(c) != std::string_view::npos;
-    plain = plain && safe;
-  }
-  if (plain) return path;
-  std::string word = "'";
-  for (char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  word += "'";
-  return path.front() == '-' ? "-- " + word : word;
-}
-
 // unsaved-2024-05-01-093000.txt for a sequence kept then; the same second
 // again gets -2, -3 ... before the ".txt".
 std::string TitleAt(std::time_t when, int n) {
@@ -125,7 +110,8 @@ std::string KeptReport(const KeptSequence& kept) {
     if (kept.Path.empty()) return report + "nucleopad: nor anywhere else: the unsaved sequence is lost";
   }
   return report + "nucleopad: the unsaved sequence is kept in " + platform::ShownInMessage(kept.Path) +
-         "; open it with: nucleopad " + platform::ShownInMessage(ShellWord(kept.Path));
+         "; open it with: nucleopad " + (kept.Path.starts_with('-') ? "-- " : "") +
+         platform::ShellWordInMessage(kept.Path);
 }
 
 platform::WriteOutcome KeepBeforeQuit() {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +15,9 @@
 #include <sstream>
 
 #include "commands/files/emergency.h"
+#include "commands/files/formats.h"
 #include "commands/files/forms.h"
+#include "commands/files/open.h"
 #include "editor/convert.h"
 #include "editor/editor.h"
 #include "harness.h"
@@ -211,6 +214,31 @@ TEST_F(Emergency, CrashSaveFallsBackToTheHomeFolder) {
   const std::string name = (root_ / "home" / "nucleopad.save").string();
   EXPECT_EQ(CrashSaveReport(), "nucleopad: the unsaved sequence was written to " + name + "\n");
   EXPECT_EQ(Read(name), ">" + name + "\r\n    1 ACG \r\n    5 ");
+}
+
+// A home folder whose path holds a tab and a line break: the file opens
+// back to the sequence, its header the path with those characters as "?",
+// from the ordinary save and the crash handler's alike.
+TEST_F(Emergency, AHomeWithControlCharactersInItsPathOpensBack) {
+  const fs::path home = root_ / "ho\tme\nx";
+  fs::create_directories(home);
+  ::setenv("HOME", home.c_str(), 1);
+  files::PrepareCrashSave();
+  fs::remove(root_ / "work");
+  const auto saved = files::EmergencySave();
+  ASSERT_TRUE(saved);
+  core::Unsaved = true;
+  EXPECT_NE(CrashSaveReport(), "");
+  for (const std::string& name : {*saved, (home / "nucleopad.save.1").string()}) {
+    const files::Loaded loaded = files::LoadSequence(name);
+    EXPECT_EQ(loaded.Error, "") << name;
+    EXPECT_EQ(loaded.Cells, "ACG") << name;
+    EXPECT_EQ(loaded.Form.Kind, files::Form::SelfForm) << name;
+    std::string header = ">" + name + "\r\n";
+    std::replace(header.begin() + 1, header.end() - 2, '\t', '?');
+    std::replace(header.begin() + 1, header.end() - 2, '\n', '?');
+    EXPECT_TRUE(Read(name).starts_with(header)) << name;
+  }
 }
 
 TEST_F(Emergency, CrashSaveSaysWhenNothingCouldBeWritten) {

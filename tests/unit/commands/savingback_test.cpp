@@ -102,7 +102,7 @@ TEST(SavingBack, TheLongestNameTheLineHoldsComesBackWhole) {
   harness::RunEditor(run, Script({Answers({"Q", "", "", ""}), TypeText("C"), {Alt('s'), CtrlF, KeyEnter, KeyEnter}}),
                      Opened(name));
   EXPECT_EQ(scratch.Names(), std::vector<std::string>{name});
-  EXPECT_EQ(ReadAll(name), "ACGT\r\nC ");
+  EXPECT_EQ(ReadAll(name), "ACGTC\r\n");  // plain text of one line stays one line
 }
 
 // With the editing keys the prompt starts with the name opened, then with

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +128,28 @@ class Unsaved : public ::testing::Test {
   std::vector<std::unique_ptr<machine::SmallDisk>> disks_;
   std::optional<EnvScope> home_, state_;
 };
+
+// A state folder whose path holds a tab and a line break: the kept file
+// opens back to the bases, and the line that says how to open it holds no
+// control character and is a command a shell takes.
+TEST_F(Unsaved, AFolderWithControlCharactersInItsPathOpensBack) {
+  state_.emplace("XDG_STATE_HOME", (root_ / "st\tate\nx").string());
+  std::optional<files::KeptSequence> kept = QuitAfter(TypeText("ACGTAC"));
+  ASSERT_TRUE(kept);
+  ASSERT_TRUE(kept->Path.starts_with((root_ / "st\tate\nx" / "nucleopad").string())) << kept->Path;
+  const files::Loaded loaded = files::LoadSequence(kept->Path);
+  EXPECT_EQ(loaded.Error, "");
+  EXPECT_EQ(loaded.Cells, "ACGTAC");
+  EXPECT_EQ(loaded.Form.Kind, files::Form::SelfForm);
+  const std::string report = files::KeptReport(*kept);
+  EXPECT_TRUE(std::none_of(report.begin(), report.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }))
+      << report;
+  const std::string hint = "; open it with: nucleopad ";
+  ASSERT_NE(report.find(hint), std::string::npos) << report;
+  std::ofstream("hint.sh") << "printf %s " << report.substr(report.find(hint) + hint.size()) << " >hint.out\n";
+  ASSERT_EQ(std::system("bash hint.sh"), 0);
+  EXPECT_EQ(ReadAll("hint.out"), kept->Path);
+}
 
 TEST_F(Unsaved, EscThenAnEmptyNameKeepsTheBasesInSelfForm) {
   std::optional<files::KeptSequence> kept = QuitAfter(TypeText("ACGTAC"));

@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct SayCase {
   const char* Name;
   std::vector<std::string_view> Words;
-  std::optional<platform::speech::SpokenForm> Say;
+  std::optional<speech::protocol::SpokenForm> Say;
   std::string Error;  // empty: the words are right
 };
 
@@ -275,7 +275,7 @@ TEST_P(SayLine, Means) {
   EXPECT_EQ(line.Set.Say, c.Say);
 }
 
-using platform::speech::SpokenForm;
+using speech::protocol::SpokenForm;
 
 INSTANTIATE_TEST_SUITE_P(
     Words, SayLine,

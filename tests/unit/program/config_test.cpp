@@ -15,7 +15,7 @@
 
 namespace {
 
-using platform::speech::SpokenForm;
+using speech::protocol::SpokenForm;
 
 struct ConfigCase {
   const char* Name;

@@ -7,6 +7,7 @@
 
 #include "fuzz/keydecoder_check.h"
 #include "fuzz/program_check.h"
+#include "fuzz/reader_check.h"
 #include "harness.h"
 
 namespace {
@@ -31,5 +32,7 @@ void Replay(const char* target, Check check) {
 TEST(FuzzCorpus, ProgramInputsKeepTheInvariants) { Replay("program", fuzzcheck::CheckProgram); }
 
 TEST(FuzzCorpus, KeyDecoderInputsKeepTheInvariants) { Replay("keydecoder", fuzzcheck::CheckKeyDecoder); }
+
+TEST(FuzzCorpus, ReaderInputsKeepTheInvariants) { Replay("reader", fuzzcheck::CheckReader); }
 
 }  // namespace

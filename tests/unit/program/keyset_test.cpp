@@ -53,7 +53,7 @@ TEST(KeysConfig, ReadBesideTheSpokenForm) {
   const core::ConfigRead read = core::ParseConfig("say = clear\nkeys = editing\n", "the.conf");
   EXPECT_EQ(read.Error, "");
   EXPECT_EQ(read.Read.Keys, KeySet::Editing);
-  EXPECT_EQ(read.Read.Say, platform::speech::SpokenForm::Clear);
+  EXPECT_EQ(read.Read.Say, speech::protocol::SpokenForm::Clear);
   EXPECT_EQ(core::ParseConfig("# none\n", "the.conf").Read.Keys, std::nullopt);
   EXPECT_EQ(core::ParseConfig("keys = editing\nkeys=original", "the.conf").Read.Keys, KeySet::Original);
   EXPECT_EQ(core::ParseConfig("\nkeys = Editing\n", "the.conf").Read.Keys, KeySet::Editing);  // names in any case

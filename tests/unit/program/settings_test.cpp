@@ -21,7 +21,7 @@ namespace {
 
 using core::Settings;
 using core::Speaking;
-using platform::speech::SpokenForm;
+using speech::protocol::SpokenForm;
 
 struct KeyCase {
   const char* Name;
