@@ -145,6 +145,17 @@ int Print(const std::string& text) {
   return 1;
 }
 
+// The two typings aligned, or nothing when they could not be (said on
+// standard error).
+std::optional<std::vector<check::Difference>> Differences(const files::Loaded& first, const files::Loaded& second) {
+  try {
+    return check::Compare(first.Cells, second.Cells);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "nucleopad: %s\n", e.what());
+    return std::nullopt;
+  }
+}
+
 // Two typings compared: the differences listed on standard output, or heard.
 // 0 when they are the same, 1 when they differ, 2 for trouble.
 int Compare(const core::CommandLine& line) {
@@ -152,13 +163,9 @@ int Compare(const core::CommandLine& line) {
   if (!first) return ExitUsage;
   const std::optional<files::Loaded> second = Load(*line.File, true);
   if (!second) return ExitUsage;
-  std::vector<check::Difference> differences;
-  try {
-    differences = check::Compare(first->Cells, second->Cells);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "nucleopad: %s\n", e.what());
-    return ExitUsage;
-  }
+  const std::optional<std::vector<check::Difference>> aligned = Differences(*first, *second);
+  if (!aligned) return ExitUsage;
+  const std::vector<check::Difference>& differences = *aligned;
   const int code = differences.empty() ? 0 : 1;
   if (line.Aloud && !differences.empty()) {
     // Ended from outside, the hearing was still what was asked: the code is the comparison's.
@@ -219,13 +226,9 @@ int Resolve(const core::CommandLine& line) {
                  taken == EEXIST ? std::string(ResultTaken).c_str() : std::strerror(taken));
     return ExitUsage;
   }
-  std::vector<check::Difference> differences;
-  try {
-    differences = check::Compare(first->Cells, second->Cells);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "nucleopad: %s\n", e.what());
-    return ExitUsage;
-  }
+  const std::optional<std::vector<check::Difference>> aligned = Differences(*first, *second);
+  if (!aligned) return ExitUsage;
+  const std::vector<check::Difference>& differences = *aligned;
   check::Settling settling{std::vector<std::string>{}, {}};
   if (!differences.empty()) {
     const std::optional<int> asked = OnLineTerminal(
