@@ -39,6 +39,8 @@ inline constexpr microseconds ToneWaitLimit{1500};
 // The server.
 // With no request and no connection for this long it ends (PLAYMODL_IDLE_SECONDS).
 inline constexpr seconds DefaultIdle{600};
+// The longest idle end PLAYMODL_IDLE_SECONDS may ask for: more is this.
+inline constexpr seconds LongestIdle{86400};
 // A connection that has not greeted by then is closed: it would hold the
 // server past its idle limit.
 inline constexpr seconds GreetLimit{5};

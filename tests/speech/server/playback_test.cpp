@@ -350,6 +350,19 @@ TEST_F(ServerLife, EndsWhenIdle) {
   EXPECT_TRUE(ServersGone(5s));
 }
 
+// An idle limit beyond the clock's reach, in seconds or in digits, is the
+// longest there is: never an end at once.
+TEST_F(ServerLife, AnEndlessIdleLimitIsTheLongest) {
+  for (const char* seconds : {"9300000000", "99999999999999999999999"}) {
+    const Outcome out = Prepare(Env({{"PLAYMODL_IDLE_SECONDS", seconds}}));
+    ASSERT_EQ(out.ExitCode, 0) << out.Stderr;
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(runtime_.ServerRunning()) << seconds << " s ended it";
+    ExpectServed(1);
+    runtime_.StopServer();
+  }
+}
+
 TEST_F(ServerLife, StaysWhileAClientIsConnected) {
   const Outcome out = Prepare(Env({{"PLAYMODL_IDLE_SECONDS", "1"}}));
   ASSERT_EQ(out.ExitCode, 0) << out.Stderr;
