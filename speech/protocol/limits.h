@@ -88,5 +88,10 @@ inline constexpr seconds PulseSettleLimit{2};
 inline constexpr seconds DeviceOpenLimit{2};
 // The longest tone: a tone not stopped ends by itself.
 inline constexpr milliseconds LongestTone{1000};
+// Once open, and after a sound or a tone, the streams keep the short
+// latency they play at for this long, for the next base typed; then they
+// ask for a long one, which keeps the sound server from waking every
+// millisecond for every other program's sound.
+inline constexpr seconds QuickLatencyFor{3};
 
 }  // namespace speech::protocol
