@@ -16,9 +16,16 @@ namespace speech::output {
 
 namespace {
 
-// What the sound server is asked for: about this much between a sample
-// written and the sample heard.
+// What the sound server is asked for while a stream plays, and for
+// QuickLatencyFor once it is open and after it has played (the next base
+// typed comes as quickly): about this much between a sample written and the
+// sample heard.
 constexpr pa_usec_t Latency = 4000;
+// And then, while it rests corked: as much as any sink keeps. PulseAudio
+// holds a sink to the shortest latency any of its streams asks for, corked
+// or not, and a sink held to a millisecond wakes that often for every other
+// program's sound.
+constexpr pa_usec_t RestingLatency = 4000000;
 // The tone's amplitude: well below full scale, the speaker was never loud.
 constexpr std::int16_t ToneLevel = 6000;
 
@@ -68,6 +75,7 @@ PulseOutput::~PulseOutput() {
   if (loop_ != nullptr) {
     pa_threaded_mainloop_stop(loop_);
     if (connectLimit_ != nullptr) pa_threaded_mainloop_get_api(loop_)->time_free(connectLimit_);
+    if (resting_ != nullptr) pa_threaded_mainloop_get_api(loop_)->time_free(resting_);
     for (Stream* s : {&speech_, &tone_}) {
       if (s->Handle != nullptr) {
         pa_stream_set_state_callback(s->Handle, nullptr, nullptr);
@@ -213,28 +221,74 @@ void PulseOutput::Settle() {
     connectLimit_ = nullptr;
     answering_ = true;
     state_ = State::Ready;
+    RestLater();
     Wake();
   }
+}
+
+pa_buffer_attr PulseOutput::Buffer(pa_usec_t latency) const {
+  pa_buffer_attr attr{};
+  attr.maxlength = static_cast<std::uint32_t>(-1);
+  attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(latency, &spec_));
+  attr.prebuf = static_cast<std::uint32_t>(-1);
+  attr.minreq = static_cast<std::uint32_t>(-1);
+  attr.fragsize = static_cast<std::uint32_t>(-1);
+  return attr;
 }
 
 bool PulseOutput::OpenStream(Stream& stream, const char* name) {
   stream.Handle = pa_stream_new(context_, name, &spec_, nullptr);
   if (stream.Handle == nullptr) return false;
   pa_stream_set_state_callback(stream.Handle, OnStream, this);
-  pa_buffer_attr attr{};
-  attr.maxlength = static_cast<std::uint32_t>(-1);
-  attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(Latency, &spec_));
-  attr.prebuf = static_cast<std::uint32_t>(-1);
-  attr.minreq = static_cast<std::uint32_t>(-1);
-  attr.fragsize = static_cast<std::uint32_t>(-1);
+  stream.Quick = true;  // a sound comes soon: the server was started for one
+  const pa_buffer_attr attr = Buffer(Latency);
   const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
   stream.Corked = true;
   return pa_stream_connect_playback(stream.Handle, nullptr, &attr, flags, nullptr, nullptr) >= 0;
 }
 
+// The short latency asked for before the stream plays, the long one once it
+// rests. The sound server takes requests in order: a sound written after
+// the change plays at the short latency, unanswered.
+void PulseOutput::AskLatency(Stream& stream, bool quick) {
+  if (stream.Quick == quick) return;
+  const pa_buffer_attr attr = Buffer(quick ? Latency : RestingLatency);
+  Forget(pa_stream_set_buffer_attr(stream.Handle, &attr, nullptr, nullptr));
+  stream.Quick = quick;
+}
+
+// Stopped, what it holds dropped, and resting later.
+void PulseOutput::Cork(Stream& stream) {
+  Forget(pa_stream_cork(stream.Handle, 1, nullptr, nullptr));
+  Forget(pa_stream_flush(stream.Handle, nullptr, nullptr));
+  stream.Corked = true;
+  RestLater();
+}
+
+// The streams still corked once QuickLatencyFor has passed rest.
+void PulseOutput::RestLater() {
+  const pa_usec_t at = pa_rtclock_now() + Usec(protocol::QuickLatencyFor);
+  if (resting_ != nullptr) {
+    pa_context_rttime_restart(context_, resting_, at);
+  } else {
+    resting_ = pa_context_rttime_new(context_, at, OnResting, this);
+  }
+}
+
+// In the loop's thread: the streams still corked rest. The event stays, off
+// until a stream is corked again.
+void PulseOutput::OnResting(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+  auto* out = static_cast<PulseOutput*>(self);
+  if (out->state_ != State::Ready) return;
+  for (Stream* s : {&out->speech_, &out->tone_}) {
+    if (s->Handle != nullptr && s->Corked) out->AskLatency(*s, false);
+  }
+}
+
 // Written whole, then started at once whatever the buffer's start level.
 bool PulseOutput::Write(Stream& stream, std::span<const std::int16_t> samples) {
   if (state_ != State::Ready || !answering_ || stream.Handle == nullptr) return false;
+  AskLatency(stream, true);
   if (pa_stream_write(stream.Handle, samples.data(), samples.size_bytes(), nullptr, 0, PA_SEEK_RELATIVE) < 0) {
     return false;
   }
@@ -248,16 +302,19 @@ bool PulseOutput::Play(std::span<const std::int16_t> samples) {
   if (loop_ == nullptr) return false;
   Locked lock(loop_);
   if (state_ != State::Ready || !answering_) return false;
-  // PipeWire's server leaves less than a piece of minreq bytes unread for
-  // good; a whole target length of silence after the sound covers it.
-  const pa_buffer_attr* attr = pa_stream_get_buffer_attr(speech_.Handle);
-  const std::size_t pad = attr != nullptr ? std::max(attr->tlength, attr->minreq) / sizeof(std::int16_t) : 0;
-  silence_.assign(std::max<std::size_t>(pad, static_cast<std::size_t>(rate_) / 100), 0);
   if (speech_.Corked) {
+    AskLatency(speech_, true);
     pa_operation* op = pa_stream_cork(speech_.Handle, 0, OnDone, this);
     if (op == nullptr || !Await(op)) return false;
     speech_.Corked = false;
   }
+  // PipeWire's server leaves less than a piece of minreq bytes unread for
+  // good; a whole target length of silence after the sound covers it. The
+  // lengths are those of the short latency now: the answer to its request
+  // came before the cork's.
+  const pa_buffer_attr* attr = pa_stream_get_buffer_attr(speech_.Handle);
+  const std::size_t pad = attr != nullptr ? std::max(attr->tlength, attr->minreq) / sizeof(std::int16_t) : 0;
+  silence_.assign(std::max<std::size_t>(pad, static_cast<std::size_t>(rate_) / 100), 0);
   if (pa_stream_write(speech_.Handle, samples.data(), samples.size_bytes(), nullptr, 0, PA_SEEK_RELATIVE) < 0) {
     return false;
   }
@@ -287,9 +344,7 @@ std::optional<std::chrono::microseconds> PulseOutput::UntilPlayed() {
 void PulseOutput::Rest() {
   if (loop_ == nullptr || state_ != State::Ready || speech_.Corked) return;
   Locked lock(loop_);
-  Forget(pa_stream_cork(speech_.Handle, 1, nullptr, nullptr));
-  Forget(pa_stream_flush(speech_.Handle, nullptr, nullptr));
-  speech_.Corked = true;
+  Cork(speech_);
 }
 
 bool PulseOutput::ToneOn(int hz) {
@@ -304,11 +359,7 @@ bool PulseOutput::ToneOn(int hz) {
     toneHz_ = hz;
   }
   Locked lock(loop_);
-  if (!tone_.Corked) {
-    Forget(pa_stream_cork(tone_.Handle, 1, nullptr, nullptr));
-    Forget(pa_stream_flush(tone_.Handle, nullptr, nullptr));
-    tone_.Corked = true;
-  }
+  if (!tone_.Corked) Cork(tone_);
   return Write(tone_, toneSamples_);
 }
 
@@ -316,9 +367,7 @@ void PulseOutput::ToneOff() {
   if (loop_ == nullptr || !withTone_ || state_ != State::Ready) return;
   Locked lock(loop_);
   if (tone_.Corked) return;
-  Forget(pa_stream_cork(tone_.Handle, 1, nullptr, nullptr));
-  Forget(pa_stream_flush(tone_.Handle, nullptr, nullptr));
-  tone_.Corked = true;
+  Cork(tone_);
 }
 
 }  // namespace speech::output

@@ -1,7 +1,8 @@
 // The sound server through PulseAudio's own API (PipeWire's PulseAudio server
 // answers it too): one connection, a stream for speech and, for the speech
 // server, one for the editor's tone, both mono 16-bit at the speech's rate,
-// with a low latency, and corked when they have nothing to play. Every wait
+// with a low latency while they play and for a while after; corked when
+// they have nothing to play, and then asking for a long latency. Every wait
 // on the sound server is bounded: one that leaves a request unanswered past
 // its limit is taken as not answering until it answers again.
 #pragma once
@@ -57,15 +58,21 @@ class PulseOutput : public Output {
   struct Stream {
     pa_stream* Handle = nullptr;
     bool Corked = true;
+    bool Quick = false;  // the short latency asked for
   };
   static void OnContext(pa_context* context, void* self);
   static void OnStream(pa_stream* stream, void* self);
   static void OnDone(pa_stream* stream, int success, void* self);
   static void OnConnectLimit(pa_mainloop_api* api, pa_time_event* event, const struct timeval* when, void* self);
+  static void OnResting(pa_mainloop_api* api, pa_time_event* event, const struct timeval* when, void* self);
   bool Await(pa_operation* operation);  // with the lock
   void Settle();  // with the lock: works out the state from the context's and the streams'
   void Fail(const std::string& why);
+  pa_buffer_attr Buffer(pa_usec_t latency) const;
   bool OpenStream(Stream& stream, const char* name);
+  void AskLatency(Stream& stream, bool quick);  // with the lock
+  void Cork(Stream& stream);  // with the lock
+  void RestLater();  // with the lock
   bool Write(Stream& stream, std::span<const std::int16_t> samples);
   void Wake() const;
 
@@ -79,6 +86,7 @@ class PulseOutput : public Output {
   std::atomic<State> state_{State::Connecting};
   std::atomic<bool> answering_{true};
   pa_time_event* connectLimit_ = nullptr;
+  pa_time_event* resting_ = nullptr;  // the streams' long latency asked for then
   std::vector<std::int16_t> silence_;  // written after each sound
   mutable std::mutex errorMutex_;
   std::string error_;

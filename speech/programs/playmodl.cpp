@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "speech/programs/switches.h"
 #include "speech/protocol/build.h"
 #include "speech/protocol/limits.h"
+#include "speech/protocol/link.h"
 
 namespace {
 
@@ -81,7 +83,13 @@ int Prepare(std::span<const std::string_view> words, const std::string& program,
   }
   const int fd = client::Reach(program, Clock::now() + protocol::PrepareReachWithin);
   if (fd < 0) {
-    Complain("no speech server could be started");
+    protocol::Unusable unusable;
+    std::string why;
+    if (!protocol::Folder(&unusable)) {
+      std::setlocale(LC_CTYPE, "");  // for the path
+      why = ": " + programs::Shown(unusable.Path) + " " + unusable.Why;
+    }
+    Complain("no speech server could be started" + why);
     return 1;
   }
   const std::optional<std::string> why = client::Prepare(fd, protocol::Prepare{asked->Volume, asked->Speed, form});

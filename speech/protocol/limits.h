@@ -39,6 +39,8 @@ inline constexpr microseconds ToneWaitLimit{1500};
 // The server.
 // With no request and no connection for this long it ends (PLAYMODL_IDLE_SECONDS).
 inline constexpr seconds DefaultIdle{600};
+// The longest idle end PLAYMODL_IDLE_SECONDS may ask for: more is this.
+inline constexpr seconds LongestIdle{86400};
 // A connection that has not greeted by then is closed: it would hold the
 // server past its idle limit.
 inline constexpr seconds GreetLimit{5};
@@ -86,5 +88,10 @@ inline constexpr seconds PulseSettleLimit{2};
 inline constexpr seconds DeviceOpenLimit{2};
 // The longest tone: a tone not stopped ends by itself.
 inline constexpr milliseconds LongestTone{1000};
+// Once open, and after a sound or a tone, the streams keep the short
+// latency they play at for this long, for the next base typed; then they
+// ask for a long one, which keeps the sound server from waking every
+// millisecond for every other program's sound.
+inline constexpr seconds QuickLatencyFor{3};
 
 }  // namespace speech::protocol

@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <utility>
 
@@ -18,18 +19,22 @@ namespace speech::protocol {
 
 namespace {
 
-// A folder this user made for itself: not a link, its own, entered by no one else.
-bool Private(const std::string& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
-}
-
 constexpr std::size_t MaxSocketPath = sizeof(sockaddr_un::sun_path) - 1;
+
+// What keeps the path from being a folder this user made for itself: not a
+// link, its own, entered by no one else. Empty when nothing does.
+std::string NotPrivate(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return std::string("cannot be looked at: ") + std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return "is not a folder";
+  if (st.st_uid != geteuid()) return "is another user's folder";
+  if ((st.st_mode & 077) != 0) return "is a folder other users may enter";
+  return {};
+}
 
 }  // namespace
 
-std::optional<std::string> Folder() {
+std::optional<std::string> Folder(Unusable* why) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   std::string folder;
   if (runtime != nullptr && runtime[0] == '/') {
@@ -37,10 +42,17 @@ std::optional<std::string> Folder() {
   } else {
     folder = "/tmp/nucleopad-" + std::to_string(geteuid());
   }
-  if (SocketPath(folder).size() > MaxSocketPath) return std::nullopt;
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-  if (!Private(folder)) return std::nullopt;
-  return folder;
+  std::string wrong;
+  if (SocketPath(folder).size() > MaxSocketPath) {
+    wrong = "is too long a path for the speech server's socket";
+  } else if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    wrong = std::string("cannot be made: ") + std::strerror(errno);
+  } else {
+    wrong = NotPrivate(folder);
+  }
+  if (wrong.empty()) return folder;
+  if (why != nullptr) *why = Unusable{folder, wrong};
+  return std::nullopt;
 }
 
 std::string SocketPath(const std::string& folder) { return folder + "/speech"; }

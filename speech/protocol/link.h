@@ -21,11 +21,17 @@ namespace speech::protocol {
 
 using Clock = std::chrono::steady_clock;
 
+// Why the folder cannot be used: its path, and what is wrong with it, said
+// after the path ("is another user's folder").
+struct Unusable {
+  std::string Path;
+  std::string Why;
+};
 // The private folder, made when missing: $XDG_RUNTIME_DIR/nucleopad, or
 // /tmp/nucleopad-<uid> where XDG_RUNTIME_DIR is not set. Nothing when it is
 // not a folder of this user that only this user may enter (then no server
-// is used) or the socket's path would be too long.
-std::optional<std::string> Folder();
+// is used) or the socket's path would be too long; then why, if asked.
+std::optional<std::string> Folder(Unusable* why = nullptr);
 std::string SocketPath(const std::string& folder);
 std::string LockPath(const std::string& folder);
 // The descriptor the lock is handed to a server on by the PLAYMODL that

@@ -38,13 +38,15 @@ using namespace protocol;  // the messages and the limits
 using output::Output;
 using namespace std::chrono_literals;
 
+// PLAYMODL_IDLE_SECONDS: a whole number of seconds, at most LongestIdle
+// (beyond a clock's reach, a time point and it would not add up).
 std::chrono::seconds IdleLimit() {
   const char* text = std::getenv("PLAYMODL_IDLE_SECONDS");
   if (text == nullptr || *text == '\0') return DefaultIdle;
   char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
+  const long long value = std::strtoll(text, &end, 10);  // too many digits: the largest
   if (*end != '\0' || value <= 0) return DefaultIdle;
-  return std::chrono::seconds(value);
+  return std::chrono::seconds(std::min<long long>(value, LongestIdle.count()));
 }
 
 struct Job {

@@ -343,6 +343,64 @@ TEST_F(Program, WithoutASoundDeviceItSaysSoInOneLine) {
   EXPECT_EQ(out.Stderr.rfind("PLAYMODL: no sound device", 0), 0U) << out.Stderr;
 }
 
+// A speech server's folder that cannot be used: --prepare says which and
+// why, the path's control characters escaped. Another user's folder needs
+// root to make; without XDG_RUNTIME_DIR, it is nobody's /tmp/nucleopad-65534,
+// made first by root, and PLAYMODL runs as nobody.
+TEST_F(Program, PrepareSaysWhichFolderCannotBeUsedAndWhy) {
+  namespace fs = std::filesystem;
+  const fs::path runtime = dir_.Path() / "run\tx\xC2\x9B";
+  const fs::path folder = runtime / "nucleopad";
+  const std::string shown = (dir_.Path() / "run\\x09x\\xC2\\x9B" / "nucleopad").string();
+  const fs::path nobodys = "/tmp/nucleopad-65534";
+  enum class Made { OpenToOthers, File, OthersFolder, OthersInTmp };
+  struct Case {
+    Made What;
+    std::string Said;
+  };
+  const std::vector<Case> cases = {
+      {Made::OpenToOthers, shown + " is a folder other users may enter"},
+      {Made::File, shown + " is not a folder"},
+      {Made::OthersFolder, shown + " is another user's folder"},
+      {Made::OthersInTmp, nobodys.string() + " is another user's folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Said);
+    const bool asRoot = c.What == Made::OthersFolder || c.What == Made::OthersInTmp;
+    if (asRoot && geteuid() != 0) continue;
+    fs::remove_all(runtime);
+    fs::create_directories(runtime);
+    EnvChanges env = {{"XDG_RUNTIME_DIR", runtime.string()}};
+    std::vector<std::string> argv = {PlaymodlPath(), "--prepare"};
+    switch (c.What) {
+      case Made::OpenToOthers:
+      case Made::OthersFolder:
+        fs::create_directory(folder);
+        fs::permissions(folder, c.What == Made::OthersFolder ? fs::perms::owner_all : fs::perms::owner_all | fs::perms::others_exec,
+                        fs::perm_options::replace);
+        if (c.What == Made::OthersFolder) {
+          ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+        }
+        break;
+      case Made::File:
+        std::ofstream(folder) << "";
+        break;
+      case Made::OthersInTmp:
+        if (fs::exists(fs::symlink_status(nobodys))) continue;  // not this test's to change
+        fs::create_directory(nobodys);
+        fs::permissions(nobodys, fs::perms::owner_all, fs::perm_options::replace);
+        env = {{"XDG_RUNTIME_DIR", std::nullopt}};
+        argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        break;
+    }
+    const Outcome out = RunProgram(argv, env);
+    if (c.What == Made::OthersInTmp) fs::remove(nobodys);
+    EXPECT_EQ(out.ExitCode, 1);
+    EXPECT_EQ(out.Stderr, "PLAYMODL: no speech server could be started: " + c.Said + "\n");
+    EXPECT_EQ(out.Stdout, "");
+  }
+}
+
 // How many times PLAYMODL connects to a sound server listening at the socket
 // while it runs; the server answers nothing and hangs up at once, so PLAYMODL
 // then finds no device.

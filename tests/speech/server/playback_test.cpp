@@ -35,6 +35,7 @@
 
 #include "child.h"
 #include "fake_server.h"
+#include "speech/protocol/limits.h"
 #include "speech/protocol/link.h"
 #include "platform/tone.h"
 
@@ -352,6 +353,19 @@ TEST_F(ServerLife, EndsWhenIdle) {
   EXPECT_TRUE(ServersGone(5s));
 }
 
+// An idle limit beyond the clock's reach, in seconds or in digits, is the
+// longest there is: never an end at once.
+TEST_F(ServerLife, AnEndlessIdleLimitIsTheLongest) {
+  for (const char* seconds : {"9300000000", "99999999999999999999999"}) {
+    const Outcome out = Prepare(Env({{"PLAYMODL_IDLE_SECONDS", seconds}}));
+    ASSERT_EQ(out.ExitCode, 0) << out.Stderr;
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(runtime_.ServerRunning()) << seconds << " s ended it";
+    ExpectServed(1);
+    runtime_.StopServer();
+  }
+}
+
 TEST_F(ServerLife, StaysWhileAClientIsConnected) {
   const Outcome out = Prepare(Env({{"PLAYMODL_IDLE_SECONDS", "1"}}));
   ASSERT_EQ(out.ExitCode, 0) << out.Stderr;
@@ -532,6 +546,40 @@ TEST_F(ServerLife, IsQuietAfterABaseAndEndsWhenIdle) {
   }
   EXPECT_TRUE(runtime_.WaitServerGone(10s)) << "still there after 10 s with an idle limit of 4 s";
   EXPECT_TRUE(ServersGone(5s));
+}
+
+// The sink's latency as the sound server has set it ("configured", in µs),
+// or -1.
+long ConfiguredSinkLatency() {
+  const Outcome out = RunProgram({"pactl", "list", "sinks"}, server->ClientEnv);
+  const auto at = out.Stdout.find("configured ");
+  return at == std::string::npos ? -1 : std::atol(out.Stdout.c_str() + at + 11);
+}
+
+// At rest, the speech server holds the sink to no short latency while
+// another program plays (a silent stream asking for a long one): a sink
+// held to a millisecond would wake the sound server that often. Just
+// started, and right after a base, its streams keep the short one for the
+// next; a while later they rest.
+TEST_F(ServerLife, AtRestItHoldsTheSinkToNoShortLatency) {
+  if (server->System == SoundSystem::PipeWire)
+    GTEST_SKIP() << "PipeWire's graph follows the streams that play, never a corked one";
+  Background other({"pacat", "--playback", "--latency-msec=1000", "/dev/zero"}, server->ClientEnv);
+  ASSERT_EQ(Prepare(Env()).ExitCode, 0);
+  ASSERT_TRUE(other.Running());
+  constexpr long Short = 10000;
+  const long started = ConfiguredSinkLatency();
+  EXPECT_GT(started, 0);
+  EXPECT_LT(started, Short) << "not ready for the first base";
+  std::this_thread::sleep_for(link::QuickLatencyFor + 1s);
+  EXPECT_GE(ConfiguredSinkLatency(), Short) << "held short by a server that has never played";
+  const Outcome out = Speak("A", Env());
+  ASSERT_EQ(out.ExitCode, 0) << out.Stderr;
+  const long after = ConfiguredSinkLatency();
+  EXPECT_GT(after, 0);
+  EXPECT_LT(after, Short) << "not ready for the next base";
+  std::this_thread::sleep_for(link::QuickLatencyFor + 1s);
+  EXPECT_GE(ConfiguredSinkLatency(), Short) << "held short long after a base";
 }
 
 // The sound server stopped (SIGSTOP) and continued again, with the speech
