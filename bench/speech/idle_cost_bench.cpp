@@ -14,9 +14,6 @@
 //       each turn that long (10 s by default), three turns of each, through
 //       a sound server of the benchmark's own of that kind (PulseAudio
 //       unless named), with that PLAYMODL's server (this build's unless named)
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,12 +37,14 @@ namespace fs = std::filesystem;
 namespace pt = playmodl_test;
 using bench_speech::Clock;
 using bench_speech::Recorder;
+using bench_speech::Spawn;
 using namespace std::chrono_literals;
 
 constexpr int Turns = 3;
 constexpr auto Settle = 2s;  // after a change, before a turn is measured
 constexpr int Bases = 10;    // spoken over the music
-// Long enough for the server's streams to rest, should they (QuickLatencyFor).
+// Long enough for the server's streams to rest, as they do 3 s after their
+// start or their last sound.
 constexpr auto Rested = 5s;
 constexpr int MusicRate = 44100;
 
@@ -94,34 +93,6 @@ void WriteMusic(const fs::path& file, std::chrono::seconds length) {
                                               static_cast<std::streamsize>(bytes.size()));
 }
 
-struct Spawned {
-  Clock::time_point Start;
-  int ExitCode = -1;
-};
-
-Spawned Run(const std::vector<std::string>& argv, const pt::EnvChanges& env) {
-  std::vector<std::string> args = argv;
-  std::vector<std::string> vars = pt::ChildEnvironment(env);
-  std::vector<char*> argp, envp;
-  for (auto& a : args) argp.push_back(a.data());
-  for (auto& v : vars) envp.push_back(v.data());
-  argp.push_back(nullptr);
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-  Spawned s;
-  pid_t pid = -1;
-  s.Start = Clock::now();
-  if (posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    s.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return s;
-}
-
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -149,7 +120,7 @@ int main(int argc, char** argv) {
   const pt::EnvChanges withServer = runtime.Env(env);
 
   const fs::path music = dir.Path() / "music.wav";
-  WriteMusic(music, 2 * Turns * (seconds + Settle) + 40s);
+  WriteMusic(music, Turns * (2 * seconds + Settle + Rested) + 90s);
   pt::Background player({"paplay", music.string()}, env);
   std::this_thread::sleep_for(Settle);
   if (!player.Running()) {
@@ -182,14 +153,14 @@ int main(int argc, char** argv) {
   for (int t = 1; t <= Turns; ++t) {
     for (bool server : {false, true}) {
       if (server) {
-        if (Run({playmodl, "--prepare"}, withServer).ExitCode != 0 || !runtime.ServerRunning()) {
+        if (Spawn({playmodl, "--prepare"}, withServer).ExitCode != 0 || !runtime.ServerRunning()) {
           std::fprintf(stderr, "PLAYMODL --prepare started no server\n");
           return 1;
         }
       } else {
         runtime.StopServer();
       }
-      std::this_thread::sleep_for(Settle);
+      std::this_thread::sleep_for(server ? Rested : Settle);
       const std::string latency = SinkLatency(env);
       const std::vector<double> used = turn();
       std::printf("| %d | %s | %s |", t, server ? "at rest" : "none", latency.c_str());
@@ -215,7 +186,7 @@ int main(int argc, char** argv) {
     std::vector<double> first;
     for (int i = 0; i < Bases; ++i) {
       std::this_thread::sleep_for(gap);
-      const Spawned s = Run({playmodl, "/V100", "/R25", "/S", "A"}, withServer);
+      const bench_speech::Run s = Spawn({playmodl, "/V100", "/R25", "/S", "A"}, withServer);
       std::this_thread::sleep_for(700ms);  // the monitor catches up
       const auto bursts = recorder.Bursts(s.Start - 5ms);
       if (s.ExitCode != 0 || bursts.size() != 1) {

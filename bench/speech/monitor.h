@@ -1,7 +1,10 @@
-// The sink's monitor recorded as it arrives, for the speech benchmarks.
+// The sink's monitor recorded as it arrives, and a program run and timed,
+// for the speech benchmarks.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,5 +119,38 @@ class Recorder {
   std::vector<std::int16_t> samples_;
   std::map<long, Clock::time_point> arrivals_;
 };
+
+// A program run to its end, found on PATH, its standard streams on
+// /dev/null: when it was spawned, when it ended, its exit code (-1 when it
+// was killed or could not start).
+struct Run {
+  Clock::time_point Start;
+  Clock::time_point End;
+  int ExitCode = -1;
+};
+
+inline Run Spawn(const std::vector<std::string>& argv, const pt::EnvChanges& env) {
+  std::vector<std::string> args = argv;
+  std::vector<std::string> vars = pt::ChildEnvironment(env);
+  std::vector<char*> argp, envp;
+  for (auto& a : args) argp.push_back(a.data());
+  for (auto& v : vars) envp.push_back(v.data());
+  argp.push_back(nullptr);
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  Run r;
+  pid_t pid = -1;
+  r.Start = Clock::now();
+  if (posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.End = Clock::now();
+    r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return r;
+}
 
 }  // namespace bench_speech

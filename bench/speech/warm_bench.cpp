@@ -11,8 +11,6 @@
 //   warm_bench [runs] [pulseaudio|pipewire]
 //       runs of each (5 by default), through a sound server of the
 //       benchmark's own of that kind (PulseAudio unless named)
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,39 +33,11 @@ namespace fs = std::filesystem;
 namespace pt = playmodl_test;
 using bench_speech::Clock;
 using bench_speech::Recorder;
+using bench_speech::Run;
+using bench_speech::Spawn;
 using namespace std::chrono_literals;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-struct Run {
-  Clock::time_point Start;
-  Clock::time_point End;
-  int ExitCode = -1;
-};
-
-Run Spawn(const std::vector<std::string>& argv, const pt::EnvChanges& env) {
-  std::vector<std::string> args = argv;
-  std::vector<std::string> vars = pt::ChildEnvironment(env);
-  std::vector<char*> argp, envp;
-  for (auto& a : args) argp.push_back(a.data());
-  for (auto& v : vars) envp.push_back(v.data());
-  argp.push_back(nullptr);
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-  Run r;
-  pid_t pid = -1;
-  r.Start = Clock::now();
-  if (posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.End = Clock::now();
-    r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return r;
-}
 
 struct Figures {
   std::vector<double> First;  // spawn to the first audible sample
