@@ -39,7 +39,8 @@ using output::Output;
 using namespace std::chrono_literals;
 
 // PLAYMODL_IDLE_SECONDS: a whole number of seconds, at most LongestIdle
-// (beyond a clock's reach, a time point and it would not add up).
+// (9.2 billion seconds, some 290 years, would take the clock's nanoseconds
+// past their range).
 std::chrono::seconds IdleLimit() {
   const char* text = std::getenv("PLAYMODL_IDLE_SECONDS");
   if (text == nullptr || *text == '\0') return DefaultIdle;
