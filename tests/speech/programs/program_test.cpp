@@ -376,8 +376,8 @@ TEST_F(Program, PrepareSaysWhichFolderCannotBeUsedAndWhy) {
       case Made::OpenToOthers:
       case Made::OthersFolder:
         fs::create_directory(folder);
-        fs::permissions(folder, c.What == Made::OthersFolder ? fs::perms::owner_all : fs::perms::owner_all | fs::perms::others_exec,
-                        fs::perm_options::replace);
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+        if (c.What == Made::OpenToOthers) fs::permissions(folder, fs::perms::others_exec, fs::perm_options::add);
         if (c.What == Made::OthersFolder) {
           ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
         }
