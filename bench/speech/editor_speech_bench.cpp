@@ -76,6 +76,9 @@ int main(int argc, char** argv) {
     ::setenv("PATH", (buildDir + ":/usr/bin:/bin").c_str(), 1);
     ::setenv("LD_PRELOAD", TIMING_SHIM_PATH, 1);
     ::setenv("PLAYMODL_TIMING", notes.c_str(), 1);
+    // The editor's emergency save on the hangup at the end lands here, not
+    // in the folder the benchmark was started from.
+    if (::chdir(dir.Path().c_str()) != 0) std::_Exit(127);
   });
   editor.Settle();
   editor.Send("\r\r\r\r");

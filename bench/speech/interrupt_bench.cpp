@@ -114,6 +114,9 @@ int main(int argc, char** argv) {
     for (const auto& [name, value] : env) value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     ::setenv("PATH", "/usr/bin:/bin", 1);
+    // The editor's emergency save on the hangup at the end lands here, not
+    // in the folder the benchmark was started from.
+    if (::chdir(dir.Path().c_str()) != 0) std::_Exit(127);
   });
   editor.Settle();
   editor.Send("\r\r\r\r");

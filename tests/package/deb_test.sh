@@ -67,9 +67,11 @@ tt_check "its name, version and architecture" \
 
 # The Depends line: the packages alone, without their versions.
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | sort)
-for package in libncursesw6 libtinfo6 libespeak-ng1 espeak-ng-data libpcaudio0 libedlib1 libc6; do
+for package in libncursesw6 libtinfo6 libespeak-ng1 espeak-ng-data libpcaudio0 libc6; do
   tt_check "it depends on $package" grep -qx "$package" <<<"$depends"
 done
+# edlib is linked into the editor.
+tt_check "it does not depend on libedlib1" eval '! grep -qx libedlib1 <<<"$depends"'
 # Every name in it is a package this machine has, as the build needed them all.
 installed() {
   local p
