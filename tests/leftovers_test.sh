@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# No test leaves a user or a mount behind. "note", run before the tests, notes
-# the users and groups named nucleopad-* and the mounts of test folders
-# (/tmp/nucleopad-*) or of a test's disks; "check", run after them, fails on
-# each one that is new and stays. What another run, going on at the same time
-# (in another build, say), has made is not a leftover of this one: a user or
-# group of a test process that still runs, or anything that goes within a
-# few seconds.
+# No test leaves a user, a mount or a speech folder behind. "note", run before
+# the tests, notes the users and groups named nucleopad-*, the mounts of test
+# folders (/tmp/nucleopad-*) or of a test's disks, and the speech folders of
+# users without XDG_RUNTIME_DIR (/tmp/nucleopad-<uid>); "check", run after
+# them, fails on each one that is new and stays. What another run, going on
+# at the same time (in another build, say), has made is not a leftover of
+# this one: a user or group of a test process that still runs, or anything
+# that goes within a few seconds.
 set -u
 noted=${NUCLEOPAD_BUILD:?}/leftovers.noted
 
@@ -13,6 +14,11 @@ machine() {
   getent passwd | awk -F: '$1 ~ /^nucleopad-/ { print "user " $1 }'
   getent group | awk -F: '$1 ~ /^nucleopad-/ { print "group " $1 }'
   awk '$1 ~ /^nucleopad-/ || $2 ~ /^\/tmp\/nucleopad-/ { print "mount " $2 " (" $1 ")" }' /proc/self/mounts
+  # The speech folder of a user without XDG_RUNTIME_DIR.
+  local folder
+  for folder in /tmp/nucleopad-*; do
+    if [[ -d $folder && ${folder#/tmp/nucleopad-} =~ ^[0-9]+$ ]]; then echo "folder $folder"; fi
+  done
 }
 
 # Those not noted before, but those of a test process still running.
@@ -33,7 +39,7 @@ case ${1:-} in
   check)
     [ -f "$noted" ] || { echo "FAIL nothing was noted before the tests (run with \"note\" first)"; exit 1; }
     for _ in $(seq 50); do
-      [ -z "$(new_ones)" ] && { echo "ok   the tests left no user and no mount behind"; exit 0; }
+      [ -z "$(new_ones)" ] && { echo "ok   the tests left no user, mount or speech folder behind"; exit 0; }
       sleep 0.1
     done
     echo "FAIL left behind by the tests:"

@@ -100,6 +100,11 @@ Ran RunOnTerminal(const std::vector<std::string>& args, const fs::path& dir, boo
     ::setenv("TERM", "xterm-256color", 1);
     if (!locale.empty()) ::setenv("LC_ALL", locale.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (dir.string() + ".config").c_str(), 1);  // the test's, made when asked for
+    // The test's runtime folder, so the editor's tone never leaves a speech
+    // folder in /tmp when the machine has no XDG_RUNTIME_DIR.
+    const std::string runtime = dir.string() + ".runtime";
+    ::mkdir(runtime.c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -150,6 +155,7 @@ class Folder {
     std::error_code ec;
     fs::remove_all(path_, ec);
     fs::remove_all(ConfigHome(), ec);
+    fs::remove_all(path_.string() + ".runtime", ec);
   }
   // XDG_CONFIG_HOME for the editor run in the folder.
   fs::path ConfigHome() const { return path_.string() + ".config"; }
