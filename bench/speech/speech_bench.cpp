@@ -11,12 +11,10 @@
 // the voice by its file saves over loading it by name.
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +27,7 @@
 #include <vector>
 
 #include "child.h"
+#include "monitor.h"
 
 namespace fs = std::filesystem;
 using playmodl_test::EnvChanges;
@@ -42,34 +41,18 @@ std::int64_t NowNs() {
 }
 
 struct Timed {
-  std::int64_t StartNs = 0;
+  std::int64_t StartNs = 0;  // on the monotonic clock, as the timing shim's notes
   double WallMs = 0;
   int ExitCode = -1;
 };
 
 // Spawn to exit, standard streams on /dev/null.
 Timed TimedRun(const std::vector<std::string>& argv, const EnvChanges& env) {
-  std::vector<std::string> args = argv;
-  std::vector<std::string> vars = playmodl_test::ChildEnvironment(env);
-  std::vector<char*> argp;
-  std::vector<char*> envp;
-  for (auto& a : args) argp.push_back(a.data());
-  for (auto& v : vars) envp.push_back(v.data());
-  argp.push_back(nullptr);
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  const bench_speech::Run r = bench_speech::Spawn(argv, env);
   Timed t;
-  pid_t pid = -1;
-  t.StartNs = NowNs();
-  if (posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    t.WallMs = static_cast<double>(NowNs() - t.StartNs) / 1e6;
-    t.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
+  t.StartNs = std::chrono::duration_cast<std::chrono::nanoseconds>(r.Start.time_since_epoch()).count();
+  if (r.End > r.Start) t.WallMs = std::chrono::duration<double, std::milli>(r.End - r.Start).count();  // it ran
+  t.ExitCode = r.ExitCode;
   return t;
 }
 

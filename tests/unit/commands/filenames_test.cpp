@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using harness::Answers;
+using harness::ReadAll;
 using pc::PcKey;
 using script::Alt;
 using script::Ch;
@@ -32,11 +33,6 @@ using script::TypeText;
 
 constexpr PcKey CtrlD{4, 0};
 constexpr PcKey CtrlF{6, 0};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The character type of the C library while it lives, as the terminal sets it
 // from the environment.

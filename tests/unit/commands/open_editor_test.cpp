@@ -25,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using harness::Answers;
+using harness::ReadAll;
 using pc::PcKey;
 using script::Alt;
 using script::Ch;
@@ -35,11 +36,6 @@ using script::TypeText;
 using Kind = script::ScriptBackend::EventKind;
 
 constexpr PcKey CtrlF{6, 0};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A folder of the test's own, made the current folder while it lives.
 struct Scratch : harness::Scratch {

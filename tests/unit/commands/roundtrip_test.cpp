@@ -21,17 +21,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using harness::ReadAll;
 
 files::SeqCells CellsOf(std::string_view typed) {
   files::SeqCells cells;
   cells.fill(' ');
   std::copy(typed.begin(), typed.end(), cells.begin());
   return cells;
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::string Fixture(const std::string& name) { return ReadAll(harness::SourceDir() / "tests/fixtures/formats" / name); }

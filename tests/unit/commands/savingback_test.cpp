@@ -19,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using harness::Answers;
+using harness::ReadAll;
 using pc::PcKey;
 using script::Alt;
 using script::KeyEnter;
@@ -28,11 +29,6 @@ using script::TypeText;
 
 constexpr PcKey CtrlA{1, 0};
 constexpr PcKey CtrlF{6, 0};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 files::OpenedFile Opened(const std::string& name) {
   files::Loaded loaded = files::LoadSequence(name);

@@ -32,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using harness::Answers;
 using harness::EnvScope;
+using harness::ReadAll;
 using script::Alt;
 using script::KeyEnter;
 using script::KeyEsc;
@@ -39,11 +40,6 @@ using script::Script;
 using script::TypeText;
 
 constexpr uid_t OtherUser = 65534;  // nobody
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 unsigned ModeOf(const fs::path& path) {
   struct stat info {};

@@ -19,6 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using harness::ReadAll;
 using pc::PcKey;
 using script::Typed;
 
@@ -26,11 +27,6 @@ using script::Typed;
 struct Scratch : harness::Scratch {
   Scratch() : harness::Scratch("typeahead") {}
 };
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The keys the editor read after the start-up answers, as "char,scan" words.
 std::string ReadsAfterStart(const script::ScriptBackend& backend, std::size_t start) {
