@@ -29,13 +29,8 @@ namespace {
 
 using bench::Clock;
 namespace pt = playmodl_test;
+using bench_speech::Median;
 using bench_speech::Recorder;
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // The notes the timing library wrote: start, write, drained, per run of PLAYMODL.
 std::vector<std::map<std::string, Clock::time_point>> ReadNotes(const std::string& file) {

@@ -36,6 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace pt = playmodl_test;
 using bench_speech::Clock;
+using bench_speech::Median;
 using bench_speech::Recorder;
 using bench_speech::Spawn;
 using namespace std::chrono_literals;
@@ -91,12 +92,6 @@ void WriteMusic(const fs::path& file, std::chrono::seconds length) {
   const std::vector<std::uint8_t> bytes = speech::output::WavFile(samples, MusicRate);
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 }  // namespace

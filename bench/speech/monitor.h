@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -151,6 +152,13 @@ inline Run Spawn(const std::vector<std::string>& argv, const pt::EnvChanges& env
   }
   posix_spawn_file_actions_destroy(&actions);
   return r;
+}
+
+// The middle of the values (the upper of the two middle ones), 0 for none.
+inline double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 }  // namespace bench_speech

@@ -91,8 +91,7 @@ bool AlsaOutput::Play(std::span<const std::int16_t> samples) {
     error_ = "the sound device is not open";
     return false;
   }
-  const auto length = std::chrono::milliseconds(static_cast<long long>(samples.size()) * 1000 / rate_);
-  LimitWait(length + protocol::PlayMargin + protocol::DeviceOpenLimit);
+  LimitWait(LengthOf(samples, rate_) + protocol::PlayMargin + protocol::DeviceOpenLimit);
   int error = samples.empty() ? 0 : audio_object_write(object_.get(), samples.data(), samples.size_bytes());
   if (error == 0) error = audio_object_drain(object_.get());
   if (error != 0) error_ = Describe(object_.get(), error);

@@ -35,8 +35,7 @@ std::unique_ptr<Output> Settled(std::unique_ptr<Output> started, int sampleRate,
 
 std::string PlayToEnd(Output& output, std::span<const std::int16_t> sound, int sampleRate) {
   if (sound.empty()) return {};
-  const auto length = std::chrono::milliseconds(static_cast<long long>(sound.size()) * 1000 / sampleRate);
-  const auto limit = Clock::now() + length + protocol::PlayMargin;
+  const auto limit = Clock::now() + LengthOf(sound, sampleRate) + protocol::PlayMargin;
   auto why = [&output] {
     return output.Answering() ? output.Error() : std::string(NotAnswering);
   };

@@ -70,6 +70,11 @@ std::unique_ptr<Output> StartOutput(int sampleRate, Use use);
 std::unique_ptr<Output> Settled(std::unique_ptr<Output> started, int sampleRate, Clock::time_point deadline,
                                 std::string& why);
 
+// How long the sound plays at that rate, to the whole millisecond below.
+inline std::chrono::milliseconds LengthOf(std::span<const std::int16_t> sound, int sampleRate) {
+  return std::chrono::milliseconds(static_cast<long long>(sound.size()) * 1000 / sampleRate);
+}
+
 // Plays the sound and waits until the output says its last sample has been
 // played, or the sound's length and PlayMargin have passed: empty then,
 // else why not.

@@ -85,6 +85,7 @@ class Server {
   void SayNoDevice(int fd, const std::string& why = {});
   bool Hanging() const { return out_ && out_->Current() != Output::State::Failed && !out_->Answering(); }
   void GiveUpPlaying(const std::string& why = {});
+  void EndSound();
   bool Finished() const;
 
   int lockFd_;
@@ -186,6 +187,11 @@ void Server::SayNoDevice(int fd, const std::string& why) {
 void Server::GiveUpPlaying(const std::string& why) {
   if (!playing_) return;
   SayNoDevice(playing_->Fd, why);
+  EndSound();
+}
+
+// The sound playing is over, heard or not: the stream rests until the next.
+void Server::EndSound() {
   if (out_) out_->Rest();
   playing_.reset();
   lastUse_ = Clock::now();
@@ -220,10 +226,7 @@ void Server::Drop(int fd) {
   std::erase_if(queue_, [fd](const Job& j) { return j.Fd == fd; });
   // A PLAYMODL that goes while its sound plays has been ended (a key typed
   // in the editor cuts the speech short): the sound stops at once.
-  if (playing_ && playing_->Fd == fd) {
-    if (out_) out_->Rest();
-    playing_.reset();
-  }
+  if (playing_ && playing_->Fd == fd) EndSound();
   lastUse_ = Clock::now();
 }
 
@@ -335,7 +338,7 @@ void Server::Pump() {
       continue;
     }
     const std::vector<std::int16_t>& sound = *made;
-    const auto ms = static_cast<int>(sound.size() * 1000 / static_cast<std::size_t>(rate_));
+    const std::chrono::milliseconds length = output::LengthOf(sound, rate_);
     if (sound.empty()) {
       Send(job.Fd, Started{0});
       Send(job.Fd, Done{});
@@ -345,17 +348,17 @@ void Server::Pump() {
       SayNoDevice(job.Fd);
       continue;
     }
-    Send(job.Fd, Started{ms});
+    Send(job.Fd, Started{static_cast<int>(length.count())});
     ++played_;
     playing_ = job;
     const auto now = Clock::now();
-    playLimit_ = now + std::chrono::milliseconds(ms) + PlayMargin;
+    playLimit_ = now + length + PlayMargin;
     const auto until = out_->UntilPlayed();
     if (!until && Hanging()) {
       GiveUpPlaying();
       continue;
     }
-    checkAt_ = now + (until ? *until : std::chrono::milliseconds(ms));
+    checkAt_ = now + (until ? *until : length);
   }
 }
 
@@ -376,9 +379,7 @@ void Server::Check() {
     return;
   }
   if (playing_->Fd >= 0) Send(playing_->Fd, Done{});
-  out_->Rest();
-  playing_.reset();
-  lastUse_ = now;
+  EndSound();
   Pump();
 }
 

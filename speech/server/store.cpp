@@ -3,6 +3,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -43,7 +44,8 @@ const std::vector<std::int16_t>* SoundStore::SoundOf(const protocol::Speak& r) {
 void SoundStore::Ahead(int volume, int speed, protocol::SpokenForm form) {
   for (char base : {'A', 'C', 'G', 'T'}) {
     const protocol::Speak r{volume, speed, static_cast<std::uint8_t>(base), -1, form};
-    if (!sounds_.contains(SoundKeyOf(r))) ahead_.push_back(r);
+    if (!sounds_.contains(SoundKeyOf(r)) && std::find(ahead_.begin(), ahead_.end(), r) == ahead_.end())
+      ahead_.push_back(r);
   }
 }
 

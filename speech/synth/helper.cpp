@@ -187,9 +187,7 @@ bool EspeakHelper::Started() {
       sampleRate_ = h.Rate;
     }
     if (!error_.empty()) {
-      const std::string why = error_;
       Lose();
-      error_ = why;
       waited_ = true;
     }
   }

@@ -29,6 +29,14 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(begin, text.find_last_not_of(" \t\r") - begin + 1);
 }
 
+// A value that is a name, in small letters, to compare with the names a key takes.
+std::string Small(std::string_view name) {
+  std::string small(name);
+  for (char& c : small)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return small;
+}
+
 // A name among the names a key takes, without regard to case.
 template <typename T, std::size_t N>
 std::optional<T> Named(std::string_view value, const std::array<std::pair<std::string_view, T>, N>& names) {
@@ -137,15 +145,6 @@ class Reader {
 };
 
 }  // namespace
-
-std::string Small(std::string_view name) {
-  std::string small(name);
-  for (char& c : small)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return small;
-}
-
-std::span<const SettingKey> SettingKeys() { return Keys; }
 
 const SettingKey* FindKey(std::string_view name) {
   const auto key = std::find_if(Keys.begin(), Keys.end(), [name](const SettingKey& k) { return k.Name == name; });

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,8 +45,6 @@ struct SettingKey {
   bool (*Take)(std::string_view value, Settings& into);
 };
 
-// Every key the file may hold.
-std::span<const SettingKey> SettingKeys();
 // The key of that name (exactly), or none.
 const SettingKey* FindKey(std::string_view name);
 
@@ -66,9 +63,6 @@ ConfigRead ReadConfig(const std::string& path);
 
 // The settings of the text of a file, path naming it in the error.
 ConfigRead ParseConfig(std::string_view text, const std::string& path);
-
-// A value that is a name, in small letters, to compare with the names a key takes.
-std::string Small(std::string_view name);
 
 // Each setting of over where it is given, else under's.
 Settings Merged(const Settings& over, const Settings& under);

@@ -21,13 +21,6 @@ namespace {
 // Swap: each of the two columns of two neighbours swapped, one cell of each side.
 enum class Column : std::uint8_t { Match, Change, FirstOnly, SecondOnly, Swap };
 
-std::string Folded(std::string_view cells) {
-  std::string out(cells);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 std::vector<Column> Align(const std::string& first, const std::string& second) {
   if (first.empty() || second.empty()) {
     std::vector<Column> columns(first.size(), Column::FirstOnly);
@@ -156,6 +149,13 @@ void MoveGapsToStart(std::vector<Column>& columns, const std::string& first, con
 }
 
 }  // namespace
+
+std::string Folded(std::string_view cells) {
+  std::string out(cells);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
 
 std::vector<Difference> Compare(std::string_view first, std::string_view second) {
   const std::string a = Folded(first), b = Folded(second);

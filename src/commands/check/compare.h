@@ -54,4 +54,8 @@ std::string ShownCells(std::string_view cells);
 // What one cell shows.
 std::string ShownCell(std::uint8_t cell);
 
+// The cells with the capitals A to Z as small letters, as typings are
+// compared: every other byte as it is.
+std::string Folded(std::string_view cells);
+
 }  // namespace check

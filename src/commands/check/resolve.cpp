@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "commands/check/compare.h"
 #include "commands/check/hear.h"
 #include "commands/readback/listening.h"
 #include "editor/editor.h"
@@ -20,20 +21,12 @@ using readback::Action;
 
 constexpr std::uint8_t KeyEnter = 13;
 constexpr std::uint8_t KeyBackspace = 8;
-constexpr std::uint8_t KeyEsc = 27;
-constexpr std::uint8_t KeyCtrlC = 3;
 
 // A cell an answer may hold: a letter (but q, which stops), or - * . as
 // sequences write gaps and ends.
 bool AnswerCell(std::uint8_t c) {
   if (c == 'q' || c == 'Q') return false;
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '*' || c == '.';
-}
-
-std::string Folded(std::string_view cells) {
-  std::string out;
-  for (char c : cells) out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return out;
 }
 
 // What asking for one difference came to; Prompt: the hearing is over, the prompt follows.
@@ -116,7 +109,7 @@ Step Resolving::Prompt(std::string& answer) {
       answer = cells;
       return Step::Answered;
     }
-    if (key.Char == 'q' || key.Char == KeyEsc || key.Char == KeyCtrlC) {
+    if (readback::ActionOf(key) == Action::Stop) {
       console.Write("\r\n");
       return Step::Stop;
     }

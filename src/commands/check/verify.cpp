@@ -39,14 +39,6 @@ void Disagree() {
   screen::StopTone();
 }
 
-std::uint8_t Lower(std::uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<std::uint8_t>(c - 'A' + 'a') : c; }
-
-std::string Folded(std::string_view cells) {
-  std::string out(cells);
-  for (char& c : out) c = static_cast<char>(Lower(static_cast<std::uint8_t>(c)));
-  return out;
-}
-
 // The counts with every alignment kept within band places of the diagonal.
 // A row holds the cells of the first from i - band to i + band: the steps
 // along the diagonal (a match or a change, a swap) stay at the same index of
@@ -105,7 +97,7 @@ bool SlipAt(const std::vector<std::int32_t>& counts, std::int32_t p) {
 
 void Signal(std::int32_t pos) {
   if (core::SpeakText != "Q")
-    panel::RunSpeech(panel::SpeechArguments(panel::SpeechCommandFor(std::to_string(pos))));
+    panel::RunSpeech(panel::SpeechArgumentsFor(std::to_string(pos)));
   Disagree();
   const auto place = std::lower_bound(Signalled.begin(), Signalled.end(), pos);
   if (place == Signalled.end() || *place != pos) Signalled.insert(place, pos);
@@ -148,8 +140,6 @@ void StopVerifying() {
   Verifying = false;
   Signalled.clear();
 }
-
-bool SameBase(std::uint8_t a, std::uint8_t b) { return Lower(a) == Lower(b); }
 
 std::vector<std::int32_t> SlipCounts(std::string_view typed, std::string_view first) {
   const std::string a = Folded(typed), b = Folded(first);

@@ -38,9 +38,6 @@ void CellsChanged(std::int32_t pos, std::int32_t removed, std::int32_t added);
 // CellsChanged does; without a first typing only takes them.
 void CheckChanges();
 
-// True when the two cells count as the same base.
-bool SameBase(std::uint8_t a, std::uint8_t b);
-
 // For each k from 0 to typed.size(), the fewest slips (a base changed,
 // missing or extra, two neighbours swapped) that turn typed's first k cells
 // into the start of first. Exact up to 256 slips; beyond, the fewest of the

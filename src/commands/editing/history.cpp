@@ -18,7 +18,7 @@ struct Step {
   Change What;
   std::int16_t Pos;
   std::uint8_t Old;  // Put: the cell before; Insert: the cell moved off the end; Remove: the cell taken
-  std::uint8_t New;  // Put, Insert: the cell put
+  std::uint8_t New;  // Put, Insert: the cell put; Remove: the cell left at the top
   std::int32_t EndBefore;
   std::int32_t EndAfter;
 };
@@ -57,31 +57,19 @@ void Apply(const Step& s) {
       break;
     case Change::Remove:
       MoveBack(s.Pos, TopCell(s));
-      Cell(TopCell(s)) = ' ';
+      Cell(TopCell(s)) = s.New;
       core::CellChanges.push_back({s.Pos, 1, 0});
       break;
   }
   core::EndPos = s.EndAfter;
 }
 
-void Revert(const Step& s) {
-  switch (s.What) {
-    case Change::Put:
-      Cell(s.Pos) = s.Old;
-      core::CellChanges.push_back({s.Pos, 1, 1});
-      break;
-    case Change::Insert:
-      MoveBack(s.Pos, TopCell(s));
-      Cell(TopCell(s)) = s.Old;
-      core::CellChanges.push_back({s.Pos, 1, 0});
-      break;
-    case Change::Remove:
-      MoveOn(s.Pos, TopCell(s));
-      Cell(s.Pos) = s.Old;
-      core::CellChanges.push_back({s.Pos, 0, 1});
-      break;
-  }
-  core::EndPos = s.EndBefore;
+// The change that undoes s: a cell put back, an insertion taken out (the
+// cell it moved off the end coming back at the top), a removal put back.
+// Either way the same cells move, as EndPos is one more where a cell is in.
+Step Inverse(const Step& s) {
+  const Change what = s.What == Change::Insert ? Change::Remove : s.What == Change::Remove ? Change::Insert : Change::Put;
+  return {what, s.Pos, s.New, s.Old, s.EndAfter, s.EndBefore};
 }
 
 // Does the change, and keeps it with the editing keys; what was undone
@@ -116,7 +104,7 @@ std::uint8_t RemoveCell(std::int16_t pos) {
 std::optional<std::int16_t> UndoLast() {
   if (Done == 0) return std::nullopt;
   const Step& s = Steps[--Done];
-  Revert(s);
+  Apply(Inverse(s));
   return s.Pos;
 }
 

@@ -61,10 +61,6 @@ struct Written {
 Written WriteInForm(const ReadForm& form, const SeqCells& cells, std::int32_t endPos, std::int16_t lineWidth,
                     std::string_view fileName);
 
-// Which form a save writes is FormText's (the form dialog's number: "1"
-// SelfForm, anything else PureForm), unless a file of another tool was
-// opened since the dialog last chose: then that file's form.
-
 // The form a file written in a form opens as: its own, but for the
 // editor's PureForm whose last cell is not the blank of the position (a
 // cell replaced there), which any reader takes for plain text.
