@@ -54,7 +54,8 @@ tt_check "the package holds the programs, the manual pages and the documents" \
 field() { dpkg-deb -f "$deb" "$1"; }
 
 # lintian finds no error (its exit code says so); its errors and warnings are shown.
-lintian --fail-on error --no-tag-display-limit "$deb" >lintian.log 2>&1
+# lintian keeps a file in TMPDIR that it does not remove: the scratch folder's.
+TMPDIR="$scratch" lintian --fail-on error --no-tag-display-limit "$deb" >lintian.log 2>&1
 lintian_status=$?
 lintian_clean() {
   grep -E '^[EW]: ' lintian.log | sed 's/^/  /'
